@@ -1,0 +1,67 @@
+// Tables of cases: a program, the bytes it is given, the bytes it must write.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+struct Case {
+    std::string name; // what the case proves
+    std::string program;
+    std::string input;
+    std::string output; // every byte of standard output; the exit status must be 0
+};
+
+// A dialogue: wait for each `shown` text, then type `entry`; an empty entry
+// ends the input. After the last entry, `ending` is written and the program
+// exits with status 0.
+struct Exchange {
+    std::string shown;
+    std::string entry;
+};
+struct Dialogue {
+    std::string name;
+    std::string program;
+    std::vector<Exchange> exchanges;
+    std::string ending;
+};
+
+inline std::string repeat(const std::string& text, std::size_t times)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i) {
+        repeated += text;
+    }
+    return repeated;
+}
+
+// Test names may hold only letters, digits and underscores.
+inline std::string testName(const std::string& description)
+{
+    std::string name;
+    for (const char c : description) {
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        name += keep ? c : '_';
+    }
+    return name;
+}
+
+inline std::string caseName(const testing::TestParamInfo<Case>& param)
+{
+    return testName(param.param.name);
+}
+inline std::string dialogueName(const testing::TestParamInfo<Dialogue>& param)
+{
+    return testName(param.param.name);
+}
+
+class BatchTest : public testing::TestWithParam<Case> {};
+class DialogueTest : public testing::TestWithParam<Dialogue> {};
+
+// Registers a table of batch cases and the dialogues of one program.
+#define PROGRAM_CASES(program, cases) \
+    INSTANTIATE_TEST_SUITE_P(program, BatchTest, testing::ValuesIn(cases), caseName)
+#define PROGRAM_DIALOGUES(program, dialogues) \
+    INSTANTIATE_TEST_SUITE_P(program, DialogueTest, testing::ValuesIn(dialogues), dialogueName)
