@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct Dialogue {
     std::vector<Exchange> exchanges;
     std::string ending;
 };
+
+inline void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.program << ": " << c.name;
+}
+inline void PrintTo(const Dialogue& d, std::ostream* os)
+{
+    *os << d.program << ": " << d.name;
+}
 
 inline std::string repeat(const std::string& text, std::size_t times)
 {
@@ -54,7 +64,7 @@ inline std::string caseName(const testing::TestParamInfo<Case>& param)
 }
 inline std::string dialogueName(const testing::TestParamInfo<Dialogue>& param)
 {
-    return testName(param.param.name);
+    return testName(param.param.program + " " + param.param.name);
 }
 
 class BatchTest : public testing::TestWithParam<Case> {};

@@ -36,7 +36,20 @@ Piece line(const std::string& label, Value value = Value::None)
 
 const std::vector<Grammar> grammars = {
     {"exprcalc", {prompt("Enter expression: "), line("Result: ", Value::Whole), line("Error!")}},
+    {"posavg", {prompt("Enter a number: "), line("Average of positive numbers: ", Value::Whole),
+                line("There are no positive numbers.")}},
+    {"posproduct", {prompt("Enter a value: "), line("Total product: ", Value::Whole)}},
+    {"bookavg", {prompt("Enter book price: "), line("Price average: ", Value::Single)}},
+    {"signavg", {prompt("Enter a number: "), line("Positive Average: ", Value::Whole),
+                 line("Negative Average: ", Value::Whole)}},
+    {"signcount", {prompt("Enter a number: "), line("Positive: ", Value::Whole), line("Negative: ", Value::Whole)}},
+    {"evencount", {prompt("Enter a number: "), line("Even count: ", Value::Whole)}},
 };
+
+void PrintTo(const Grammar& grammar, std::ostream* os)
+{
+    *os << grammar.program;
+}
 
 std::size_t digitsIn(std::string_view text, std::size_t pos)
 {
@@ -61,14 +74,14 @@ std::size_t wholeLength(std::string_view text, std::size_t pos)
     return fits ? sign + digits : 0;
 }
 
-// General notation with at most six significant digits, or an infinity.
+// General notation with at most six significant digits, an infinity, or not a number.
 std::size_t singleLength(std::string_view text, std::size_t pos)
 {
     std::size_t at = pos;
     if (at < text.size() && text[at] == '-') {
         ++at;
     }
-    if (text.substr(at, 3) == "inf") {
+    if (text.substr(at, 3) == "inf" || text.substr(at, 3) == "nan") {
         return at + 3 - pos;
     }
     const std::size_t whole = digitsIn(text, at);

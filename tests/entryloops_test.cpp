@@ -1,0 +1,101 @@
+#include "ProgramCases.hpp"
+
+namespace {
+
+const std::string number = "Enter a number: ";
+const std::string value = "Enter a value: ";
+const std::string price = "Enter book price: ";
+const std::string noPositive = "There are no positive numbers.\n";
+
+Case posavg(const std::string& name, const std::string& input, std::size_t prompts, const std::string& result)
+{
+    return {name, "posavg", input, repeat(number, prompts) + result};
+}
+std::string average(const std::string& figure)
+{
+    return "Average of positive numbers: " + figure + "\n";
+}
+
+Case posproduct(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
+{
+    return {name, "posproduct", input, repeat(value, prompts) + "Total product: " + figure + "\n"};
+}
+
+Case bookavg(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
+{
+    return {name, "bookavg", input,
+            repeat(price, prompts) + (figure.empty() ? "" : "Price average: " + figure + "\n")};
+}
+
+const std::vector<Case> posavgCases = {
+    posavg("positive entries are averaged and truncated", "5\n-3\n10\n-99\n", 4, average("7")),
+    posavg("average of three and four", "3\n4\n-99\n", 3, average("3")),
+    posavg("end value first", "-99\n", 1, noPositive),
+    posavg("zero is not positive", "0\n-98\n-100\n-99\n", 4, noPositive),
+    posavg("entries side by side on one line", "5 10 -99\n", 3, average("7")),
+    posavg("nothing is read after the end value", "4 -99 8 -99\n", 2, average("4")),
+    posavg("ended input ends the list", "6 8", 3, average("7")),
+    posavg("empty input", "", 1, noPositive),
+    posavg("unreadable entry ends the list", "6 x 8 -99\n", 2, average("6")),
+    posavg("entry out of range ends the list uncounted", "6 2147483648 -99\n", 2, average("6")),
+    posavg("entry below range ends the list uncounted", "6 -2147483649 -99\n", 2, average("6")),
+    posavg("largest entry", "2147483647 -99\n", 2, average("2147483647")),
+    posavg("sum wraps", "2147483647 1 -99\n", 3, average("-1073741824")),
+    posavg("CRLF line ends", "5\r\n10\r\n-99\r\n", 3, average("7")),
+    posavg("a number stops at the first other byte", "12abc\n", 2, average("12")),
+};
+PROGRAM_CASES(posavg, posavgCases);
+
+const std::vector<Case> posproductCases = {
+    posproduct("product of positive entries", "2\n3\n4\n0\n", 4, "24"),
+    posproduct("end value first", "0\n", 1, "1"),
+    posproduct("negative entries are ignored", "-5\n0\n", 2, "1"),
+    posproduct("negative entry among positive ones", "2 -3 5 0\n", 4, "10"),
+    posproduct("product wraps", "100000 100000 0\n", 3, "1410065408"),
+    posproduct("product wraps to zero", "65536 65536 0\n", 3, "0"),
+    posproduct("product wraps negative", "2147483647 2 0\n", 3, "-2"),
+    posproduct("ended input ends the list", "2 3", 3, "6"),
+    posproduct("empty input", "", 1, "1"),
+    posproduct("unreadable entry ends the list", "7 - 3 0\n", 2, "7"),
+    posproduct("entry out of range ends the list uncounted", "7 99999999999 0\n", 2, "7"),
+};
+PROGRAM_CASES(posproduct, posproductCases);
+
+const std::vector<Case> bookavgCases = {
+    bookavg("average of whole prices", "10\n20\n-99\n", 3, "15"),
+    bookavg("fractional average", "2.5 3 -99\n", 3, "2.75"),
+    bookavg("six significant digits", "1 2 2 -99\n", 4, "1.66667"),
+    bookavg("end value first writes nothing more", "-99\n", 1, ""),
+    bookavg("end value written with a point", "4 -99.0\n", 2, "4"),
+    bookavg("end value written with an exponent", "4 -9.9e1\n", 2, "4"),
+    bookavg("a price close to the end value", "-99.5 -99\n", 2, "-99.5"),
+    bookavg("entry that rounds to the end value ends the list", "4 -98.999999 8 -99\n", 2, "4"),
+    bookavg("entry just apart from the end value is a price", "-98.99999 -99\n", 2, "-99"),
+    bookavg("price keeps its digits", "19.99 -99\n", 2, "19.99"),
+    bookavg("negative prices count", "-5 5 -99\n", 3, "0"),
+    bookavg("large average in exponent form", "1000000 -99\n", 2, "1e+06"),
+    bookavg("small average in exponent form", "0.00001 -99\n", 2, "1e-05"),
+    bookavg("sum in single precision", "16777216 1 -99\n", 3, "8.38861e+06"),
+    bookavg("entry beyond single precision is an infinity", "1e39 -99\n", 2, "inf"),
+    bookavg("negative infinity", "-1e39 -99\n", 2, "-inf"),
+    bookavg("infinities of both signs give not a number", "1e39 -1e39 -99\n", 3, "-nan"),
+    bookavg("entry beyond double precision ends the list", "4 1e309 8 -99\n", 2, "4"),
+    bookavg("ended input ends the list", "1.5 2.5", 3, "2"),
+    bookavg("empty input", "", 1, ""),
+    bookavg("unreadable entry ends the list", "3 abc -99\n", 2, "3"),
+    bookavg("a price stops at the first other byte", "3.5$ -99\n", 2, "3.5"),
+};
+PROGRAM_CASES(bookavg, bookavgCases);
+
+const std::vector<Dialogue> dialogues = {
+    {"one entry a line", "posavg", {{number, "5\n"}, {number, "-3\n"}, {number, "10\n"}, {number, "-99\n"}}, average("7")},
+    {"entries typed ahead on one line", "posavg", {{number, "5 10\n"}, {number + number, "-99\n"}}, average("7")},
+    {"ended input", "posavg", {{number, "5\n"}, {number, ""}}, average("5")},
+    {"one entry a line", "posproduct", {{value, "2\n"}, {value, "3 4\n"}, {value + value, "0\n"}}, "Total product: 24\n"},
+    {"ended input", "posproduct", {{value, "6\n"}, {value, ""}}, "Total product: 6\n"},
+    {"one entry a line", "bookavg", {{price, "2.5\n"}, {price, "3\n"}, {price, "-99\n"}}, "Price average: 2.75\n"},
+    {"ended input", "bookavg", {{price, "19.99\n"}, {price, ""}}, "Price average: 19.99\n"},
+};
+PROGRAM_DIALOGUES(entryloops, dialogues);
+
+} // namespace
