@@ -60,7 +60,7 @@ inline std::string testName(const std::string& description)
 
 inline std::string caseName(const testing::TestParamInfo<Case>& param)
 {
-    return testName(param.param.name);
+    return testName(param.param.program + " " + param.param.name);
 }
 inline std::string dialogueName(const testing::TestParamInfo<Dialogue>& param)
 {

@@ -44,6 +44,12 @@ const std::vector<Grammar> grammars = {
                  line("Negative Average: ", Value::Whole)}},
     {"signcount", {prompt("Enter a number: "), line("Positive: ", Value::Whole), line("Negative: ", Value::Whole)}},
     {"evencount", {prompt("Enter a number: "), line("Even count: ", Value::Whole)}},
+    {"primecheck", {prompt("Enter a number: "), line("It's a prime number"), line("No it's not a prime number")}},
+    {"topdivisor", {prompt("Enter a number: "), line("Greatest divisor: ", Value::Whole)}},
+    {"sixthpower", {prompt("Enter a number: "), {"To the 6th power: ", Value::Single, ""}}},
+    {"fibline", {prompt("Enter a number: "), {"", Value::Whole, ", "}}, true},
+    {"charkind", {prompt("Enter a character: "), line("It's a letter"), line("It's a number"),
+                  line("It's a special character")}},
 };
 
 void PrintTo(const Grammar& grammar, std::ostream* os)

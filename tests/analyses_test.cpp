@@ -1,0 +1,117 @@
+#include <cstdint>
+
+#include "ProgramCases.hpp"
+
+namespace {
+
+const std::string number = "Enter a number: ";
+const std::string prime = "It's a prime number\n";
+const std::string notPrime = "No it's not a prime number\n";
+
+Case primecheck(const std::string& name, const std::string& input, const std::string& answer)
+{
+    return {name, "primecheck", input, number + answer};
+}
+Case topdivisor(const std::string& name, const std::string& input, const std::string& divisor)
+{
+    return {name, "topdivisor", input, number + (divisor.empty() ? "" : "Greatest divisor: " + divisor + "\n")};
+}
+Case sixthpower(const std::string& name, const std::string& input, const std::string& power)
+{
+    return {name, "sixthpower", input, number + "To the 6th power: " + power};
+}
+Case fibline(const std::string& name, const std::string& input, const std::string& terms)
+{
+    return {name, "fibline", input, number + terms};
+}
+
+// The line for N, worked out term by term in 32-bit wrapping arithmetic.
+std::string additiveLine(int count)
+{
+    std::uint32_t previous = 1;
+    std::uint32_t current = 2;
+    std::string line = "2, ";
+    for (int n = 0; n < count; ++n) {
+        const std::uint32_t next = previous + current;
+        line += std::to_string(static_cast<std::int32_t>(next)) + ", ";
+        previous = current;
+        current = next;
+    }
+    return line;
+}
+
+const std::vector<Case> cases = {
+    primecheck("two is prime", "2\n", prime),
+    primecheck("three is prime", "3\n", prime),
+    primecheck("four is not prime", "4\n", notPrime),
+    primecheck("nine is not prime", "9\n", notPrime),
+    primecheck("ninety one is not prime", "91\n", notPrime),
+    primecheck("ninety seven is prime", "97\n", prime),
+    primecheck("one gets no answer", "1\n", ""),
+    primecheck("zero gets no answer", "0\n", ""),
+    primecheck("negative number gets no answer", "-7\n", ""),
+    primecheck("empty input gets no answer", "", ""),
+    primecheck("a word gets no answer", "abc\n", ""),
+    primecheck("an entry out of range gets no answer", "2147483648\n", ""),
+    primecheck("largest prime of the range", "2147483647\n", prime),
+    primecheck("second largest prime of the range", "2147483629\n", prime),
+    primecheck("largest even number of the range", "2147483646\n", notPrime),
+    primecheck("square of the largest prime below the square root of the range", "2147117569\n", notPrime),
+    primecheck("square of a small prime", "25\n", notPrime),
+    primecheck("only one number is read", "9 7\n", notPrime),
+
+    topdivisor("twelve", "12\n", "6"),
+    topdivisor("one hundred", "100\n", "50"),
+    topdivisor("square of a prime", "49\n", "7"),
+    topdivisor("one", "1\n", "1"),
+    topdivisor("two", "2\n", "1"),
+    topdivisor("a prime", "13\n", "1"),
+    topdivisor("zero gets no answer", "0\n", ""),
+    topdivisor("negative number gets no answer", "-6\n", ""),
+    topdivisor("empty input gets no answer", "", ""),
+    topdivisor("an entry out of range gets no answer", "-2147483649\n", ""),
+    topdivisor("largest prime of the range", "2147483647\n", "1"),
+    topdivisor("second largest prime of the range", "2147483629\n", "1"),
+    topdivisor("largest even number of the range", "2147483646\n", "1073741823"),
+    topdivisor("square of the largest prime below the square root of the range", "2147117569\n", "46337"),
+
+    sixthpower("two", "2\n", "64"),
+    sixthpower("minus two", "-2\n", "64"),
+    sixthpower("one and a half keeps six digits", "1.5\n", "11.3906"),
+    sixthpower("one half", "0.5\n", "0.015625"),
+    sixthpower("three", "3\n", "729"),
+    sixthpower("ten in exponent form", "10\n", "1e+06"),
+    sixthpower("zero", "0\n", "0"),
+    sixthpower("empty input", "", "0"),
+    sixthpower("a word", "abc\n", "0"),
+    sixthpower("exponent entry", "1e1\n", "1e+06"),
+    sixthpower("power just inside the range", "2.6e6\n", "3.08916e+38"),
+    sixthpower("power beyond the range", "3e6\n", "inf"),
+    sixthpower("entry beyond single precision", "-1e39\n", "inf"),
+    sixthpower("entry beyond double precision fails", "1e309\n", "0"),
+    sixthpower("power below the smallest number", "1e-8\n", "0"),
+
+    fibline("three further terms", "3\n", "2, 3, 5, 8, "),
+    fibline("five further terms", "5\n", "2, 3, 5, 8, 13, 21, "),
+    fibline("two gets no terms", "2\n", ""),
+    fibline("one gets no terms", "1\n", ""),
+    fibline("zero gets no terms", "0\n", ""),
+    fibline("negative number gets no terms", "-4\n", ""),
+    fibline("empty input gets no terms", "", ""),
+    fibline("an entry out of range gets no terms", "2147483648\n", ""),
+    fibline("last term below the limit", "43\n", additiveLine(43)),
+    fibline("first wrapped term is negative", "44\n", additiveLine(44)),
+    fibline("a long line crosses many output blocks", "100000\n", additiveLine(100000)),
+};
+PROGRAM_CASES(analyses, cases);
+
+const std::vector<Dialogue> dialogues = {
+    {"prime", "primecheck", {{number, "97\n"}}, prime},
+    {"no answer", "primecheck", {{number, "1\n"}}, ""},
+    {"divisor", "topdivisor", {{number, "100\n"}}, "Greatest divisor: 50\n"},
+    {"power without a line end", "sixthpower", {{number, "1.5\n"}}, "To the 6th power: 11.3906"},
+    {"terms without a line end", "fibline", {{number, "5\n"}}, "2, 3, 5, 8, 13, 21, "},
+};
+PROGRAM_DIALOGUES(analyses, dialogues);
+
+} // namespace

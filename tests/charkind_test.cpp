@@ -1,0 +1,63 @@
+#include <csignal>
+
+#include "ProgramCases.hpp"
+#include "ProgramRunner.hpp"
+
+namespace {
+
+const std::string prompt = "Enter a character: ";
+const std::string letter = prompt + "It's a letter\n";
+const std::string digit = prompt + "It's a number\n";
+const std::string special = prompt + "It's a special character\n";
+
+Case charkind(const std::string& name, const std::string& input, const std::string& answers)
+{
+    return {name, "charkind", input, answers + prompt};
+}
+
+std::string bytesFrom(int first, int last)
+{
+    std::string bytes;
+    for (int b = first; b <= last; ++b) {
+        bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+const std::vector<Case> cases = {
+    charkind("several characters on one line", "a1!\n", letter + digit + special),
+    charkind("letters at the ends of both ranges", "AZaz\n", repeat(letter, 4)),
+    charkind("digits at the ends of the range", "09\n", repeat(digit, 2)),
+    charkind("just outside the letter and digit ranges", "@[`{/:\n", repeat(special, 6)),
+    charkind("white space of every kind is skipped", " \t\r\n\v\fx \r\n", letter),
+    charkind("empty input", "", ""),
+    charkind("only white space", "\n\n   \n", ""),
+    charkind("NUL and control bytes are special", std::string("\0\x01\x1f\x7f", 4), repeat(special, 4)),
+    charkind("bytes above 127 are special", bytesFrom(128, 255), repeat(special, 128)),
+    charkind("a character outside ASCII gets one answer per byte", "\xc3\xa9\n", repeat(special, 2)),
+    charkind("last character without a line end", "q", letter),
+    charkind("long input crosses many output blocks", repeat("a1! ", 20000), repeat(letter + digit + special, 20000)),
+};
+PROGRAM_CASES(charkind, cases);
+
+const std::vector<Dialogue> dialogues = {
+    {"several characters, an empty line, then the end of input",
+     "charkind",
+     {{prompt, "a1!\n"}, {"It's a letter\n" + digit + special + prompt, "\n"}, {"", "Z\n"}, {"It's a letter\n" + prompt, ""}},
+     ""},
+};
+PROGRAM_DIALOGUES(charkind, dialogues);
+
+TEST(CharkindInterrupt, TheInterruptKeyEndsItAfterItsAnswersWereShown)
+{
+    Session session("charkind", Channel::Console);
+    ASSERT_TRUE(session.expect(prompt));
+    ASSERT_TRUE(session.type("x7\n"));
+    ASSERT_TRUE(session.expect("It's a letter\n" + digit + prompt));
+    session.interrupt();
+    const Outcome outcome = session.finish();
+    EXPECT_FALSE(outcome.timedOut) << "still running after the interrupt";
+    EXPECT_EQ(outcome.signal, SIGINT);
+}
+
+} // namespace
