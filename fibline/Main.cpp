@@ -1,7 +1,8 @@
 #include <array>
-#include <charconv>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 
 int main()
@@ -25,18 +26,42 @@ int main()
     std::cout << currentNumber << ", ";
     sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
 
-    // The line can run to gigabytes: the terms are gathered in a buffer and written in large blocks.
+    // The line can run to gigabytes: the terms are gathered in a buffer and written in large blocks,
+    // and each is formatted without a division per digit or a branch on its length.
+    static_assert(std::endian::native == std::endian::little, "digits are stored from the lowest byte of a word");
     std::array<char, 65536> terms{};
-    constexpr std::size_t longestTerm = sizeof "-2147483648, " - 1;
     std::size_t used = 0;
     while (number > 0) {
-        if (terms.size() - used < longestTerm) {
+        if (terms.size() - used < 32) {
             std::cout.write(terms.data(), static_cast<std::streamsize>(used));
             used = 0;
         }
-        used = static_cast<std::size_t>(std::to_chars(terms.data() + used, terms.data() + used + longestTerm, sum).ptr - terms.data());
+        const bool isNegative = sum < 0;
+        const std::uint32_t magnitude = isNegative ? 0U - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
+        const std::uint32_t leading = magnitude / 100000000U; // the digits before the last eight: 0 to 42
+        const std::uint64_t lastEight = magnitude % 100000000U;
+        // Split the last eight digits into halves, quarters and single digits, each lane of one
+        // 64-bit word at a time, the first digit ending in the lowest byte.
+        const std::uint64_t halves = lastEight / 10000U | (lastEight % 10000U) << 32U;
+        std::uint64_t quarters = (halves * 10486U) >> 20U & 0x0000007F0000007FU; // each lane divided by 100
+        quarters |= (halves - quarters * 100U) << 16U;
+        std::uint64_t digits = (quarters * 103U) >> 10U & 0x000F000F000F000FU; // each lane divided by 10
+        digits |= (quarters - digits * 10U) << 8U;
+        const int droppedZeros = leading > 0 ? 0 : lastEight == 0 ? 7 : std::countr_zero(digits) / 8;
+        const std::uint64_t text = (digits | 0x3030303030303030U) >> (8 * droppedZeros);
+
+        // Each byte is stored, and kept only when it belongs to the term.
+        terms[used] = '-';
+        used += isNegative ? 1 : 0;
+        terms[used] = static_cast<char>('0' + leading / 10);
+        used += leading >= 10 ? 1 : 0;
+        terms[used] = static_cast<char>('0' + leading % 10);
+        used += leading >= 1 ? 1 : 0;
+        std::memcpy(&terms[used], &text, sizeof text);
+        used += sizeof text - static_cast<std::size_t>(droppedZeros);
         terms[used++] = ',';
         terms[used++] = ' ';
+
         previousNumber = currentNumber;
         currentNumber = sum;
         sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
