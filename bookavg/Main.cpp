@@ -14,7 +14,6 @@ int main()
     std::streambuf& received = *std::cin.rdbuf();
 
     for (;;) {
-        price = 0;
         std::cout << "Enter book price: ";
         while (received.in_avail() > 0 && std::isspace(received.sgetc()) != 0) {
             received.sbumpc();

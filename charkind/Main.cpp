@@ -26,7 +26,6 @@ int main()
     constexpr std::size_t longestAnswer = sizeof "Enter a character: It's a special character\n";
 
     for (;;) {
-        letter = ' ';
         add("Enter a character: ");
         int character = EOF;
         do {

@@ -37,7 +37,8 @@ int main()
             used = 0;
         }
         const bool isNegative = sum < 0;
-        const std::uint32_t magnitude = isNegative ? 0U - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
+        const std::uint32_t magnitude =
+            isNegative ? 0U - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
         const std::uint32_t leading = magnitude / 100000000U; // the digits before the last eight: 0 to 42
         const std::uint64_t lastEight = magnitude % 100000000U;
         // Split the last eight digits into halves, quarters and single digits, each lane of one

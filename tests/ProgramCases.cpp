@@ -19,7 +19,7 @@ void runDialogue(const Dialogue& dialogue, Channel channel)
     for (const Exchange& exchange : dialogue.exchanges) {
         ASSERT_TRUE(session.expect(exchange.shown));
         if (exchange.entry.empty()) {
-            session.endInput();
+            ASSERT_TRUE(session.endInput());
         } else {
             ASSERT_TRUE(session.type(exchange.entry));
         }

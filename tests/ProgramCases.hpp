@@ -29,10 +29,12 @@ struct Dialogue {
     std::string ending;
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 inline void PrintTo(const Case& c, std::ostream* os)
 {
     *os << c.program << ": " << c.name;
 }
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 inline void PrintTo(const Dialogue& d, std::ostream* os)
 {
     *os << d.program << ": " << d.name;
@@ -67,11 +69,14 @@ inline std::string dialogueName(const testing::TestParamInfo<Dialogue>& param)
     return testName(param.param.program + " " + param.param.name);
 }
 
-class BatchTest : public testing::TestWithParam<Case> {};
-class DialogueTest : public testing::TestWithParam<Dialogue> {};
+class BatchTest : public testing::TestWithParam<Case>
+{
+};
+class DialogueTest : public testing::TestWithParam<Dialogue>
+{
+};
 
 // Registers a table of batch cases and the dialogues of one program.
-#define PROGRAM_CASES(program, cases) \
-    INSTANTIATE_TEST_SUITE_P(program, BatchTest, testing::ValuesIn(cases), caseName)
-#define PROGRAM_DIALOGUES(program, dialogues) \
+#define PROGRAM_CASES(program, cases) INSTANTIATE_TEST_SUITE_P(program, BatchTest, testing::ValuesIn(cases), caseName)
+#define PROGRAM_DIALOGUES(program, dialogues)                                                                          \
     INSTANTIATE_TEST_SUITE_P(program, DialogueTest, testing::ValuesIn(dialogues), dialogueName)

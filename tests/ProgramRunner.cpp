@@ -18,10 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 // A child that exits early must not kill the test with SIGPIPE; the child
 // itself gets the default action back before it starts.
-const bool ignoringBrokenPipes = [] {
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-}();
+const bool ignoringBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -89,8 +86,8 @@ std::string programPath(const std::string& program)
     return std::string(PROGRAM_DIR) + "/" + program;
 }
 
-Outcome runBatch(const std::string& program, const std::string& input,
-                 std::chrono::milliseconds timeout, std::size_t outputLimit)
+Outcome runBatch(const std::string& program, const std::string& input, std::chrono::milliseconds timeout,
+                 std::size_t outputLimit)
 {
     const auto deadline = Clock::now() + timeout;
     Outcome outcome;
@@ -166,7 +163,9 @@ Session::Session(const std::string& program, Channel channel) : channel_(channel
         int terminal = -1;
         child_ = forkpty(&terminal, nullptr, nullptr, nullptr);
         if (child_ == 0) {
-            std::signal(SIGPIPE, SIG_DFL);
+            if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
+                _exit(127);
+            }
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -230,18 +229,17 @@ testing::AssertionResult Session::expect(const std::string& text, std::chrono::m
     for (;;) {
         const std::string arrived = received_.substr(seen_, wanted.size());
         if (arrived != wanted.substr(0, arrived.size())) {
-            return testing::AssertionFailure() << "expected output " << testing::PrintToString(wanted)
-                                               << " but got " << testing::PrintToString(arrived);
+            return testing::AssertionFailure() << "expected output " << testing::PrintToString(wanted) << " but got "
+                                               << testing::PrintToString(arrived);
         }
         if (arrived.size() == wanted.size()) {
             seen_ += wanted.size();
             return testing::AssertionSuccess();
         }
         if (!readSome(deadline)) {
-            return testing::AssertionFailure() << "waited for " << testing::PrintToString(wanted)
-                                               << " but only " << testing::PrintToString(arrived)
-                                               << " arrived before the program "
-                                               << (ended_ ? "closed its output" : "stopped writing");
+            return testing::AssertionFailure()
+                   << "waited for " << testing::PrintToString(wanted) << " but only " << testing::PrintToString(arrived)
+                   << " arrived before the program " << (ended_ ? "closed its output" : "stopped writing");
         }
     }
 }
@@ -256,24 +254,24 @@ testing::AssertionResult Session::type(const std::string& entry)
         }
         written += static_cast<std::size_t>(n);
     }
-    return channel_ == Channel::Console ? expect(entry) : testing::AssertionSuccess();
+    // The terminal echoes what is typed, but neither the end-of-file key nor the interrupt key as such.
+    const bool echoed = channel_ == Channel::Console && entry != "\x04" && entry != "\x03";
+    return echoed ? expect(entry) : testing::AssertionSuccess();
 }
 
-void Session::endInput()
+testing::AssertionResult Session::endInput()
 {
     if (channel_ == Channel::Pipe) {
         close(toChild_);
         toChild_ = -1;
-    } else {
-        const char endOfFile = '\x04';
-        (void)!write(toChild_, &endOfFile, 1);
+        return testing::AssertionSuccess();
     }
+    return type("\x04"); // the end-of-file key is not echoed
 }
 
-void Session::interrupt()
+testing::AssertionResult Session::interrupt()
 {
-    const char interruptKey = '\x03';
-    (void)!write(toChild_, &interruptKey, 1);
+    return type("\x03");
 }
 
 Outcome Session::finish(std::chrono::milliseconds timeout)

@@ -27,15 +27,15 @@ struct Outcome {
 // Writes `input` to the program's standard input, closes it, and collects all
 // of its standard output and its exit status.
 Outcome runBatch(const std::string& program, const std::string& input,
-                 std::chrono::milliseconds timeout = defaultTimeout,
-                 std::size_t outputLimit = std::size_t{64} << 20U);
+                 std::chrono::milliseconds timeout = defaultTimeout, std::size_t outputLimit = std::size_t{64} << 20U);
 
 enum class Channel { Pipe, Console };
 
 // A live dialogue: the test waits for output before it sends the next entry.
 // On the console the terminal echoes what is typed and shows each line end as
 // "\r\n", just as a person sees it; `expect` and `type` take care of both.
-class Session {
+class Session
+{
 public:
     Session(const std::string& program, Channel channel);
     ~Session();
@@ -43,20 +43,19 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Waits until exactly `text` has arrived after what was already seen.
-    testing::AssertionResult expect(const std::string& text,
-                                    std::chrono::milliseconds timeout = 5s);
+    testing::AssertionResult expect(const std::string& text, std::chrono::milliseconds timeout = 5s);
     // Types `entry`; on the console also waits for its echo.
     testing::AssertionResult type(const std::string& entry);
     // Ends the input: closes the pipe, or types the end-of-file key.
-    void endInput();
-    // Sends the interrupt key of the console.
-    void interrupt();
+    testing::AssertionResult endInput();
+    // Types the interrupt key of the console.
+    testing::AssertionResult interrupt();
     // Waits for the program to end; the output is whatever arrived after the last `expect`.
     Outcome finish(std::chrono::milliseconds timeout = 5s);
 
 private:
     bool readSome(std::chrono::steady_clock::time_point deadline);
-    std::string onScreen(const std::string& text) const;
+    [[nodiscard]] std::string onScreen(const std::string& text) const;
 
     Channel channel_;
     pid_t child_ = -1;

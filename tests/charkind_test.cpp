@@ -43,7 +43,10 @@ PROGRAM_CASES(charkind, cases);
 const std::vector<Dialogue> dialogues = {
     {"several characters, an empty line, then the end of input",
      "charkind",
-     {{prompt, "a1!\n"}, {"It's a letter\n" + digit + special + prompt, "\n"}, {"", "Z\n"}, {"It's a letter\n" + prompt, ""}},
+     {{prompt, "a1!\n"},
+      {"It's a letter\n" + digit + special + prompt, "\n"},
+      {"", "Z\n"},
+      {"It's a letter\n" + prompt, ""}},
      ""},
 };
 PROGRAM_DIALOGUES(charkind, dialogues);
@@ -54,7 +57,7 @@ TEST(CharkindInterrupt, TheInterruptKeyEndsItAfterItsAnswersWereShown)
     ASSERT_TRUE(session.expect(prompt));
     ASSERT_TRUE(session.type("x7\n"));
     ASSERT_TRUE(session.expect("It's a letter\n" + digit + prompt));
-    session.interrupt();
+    ASSERT_TRUE(session.interrupt());
     const Outcome outcome = session.finish();
     EXPECT_FALSE(outcome.timedOut) << "still running after the interrupt";
     EXPECT_EQ(outcome.signal, SIGINT);

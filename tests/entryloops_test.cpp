@@ -23,8 +23,7 @@ Case posproduct(const std::string& name, const std::string& input, std::size_t p
 
 Case bookavg(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
 {
-    return {name, "bookavg", input,
-            repeat(price, prompts) + (figure.empty() ? "" : "Price average: " + figure + "\n")};
+    return {name, "bookavg", input, repeat(price, prompts) + (figure.empty() ? "" : "Price average: " + figure + "\n")};
 }
 
 const std::vector<Case> posavgCases = {
@@ -88,10 +87,16 @@ const std::vector<Case> bookavgCases = {
 PROGRAM_CASES(bookavg, bookavgCases);
 
 const std::vector<Dialogue> dialogues = {
-    {"one entry a line", "posavg", {{number, "5\n"}, {number, "-3\n"}, {number, "10\n"}, {number, "-99\n"}}, average("7")},
+    {"one entry a line",
+     "posavg",
+     {{number, "5\n"}, {number, "-3\n"}, {number, "10\n"}, {number, "-99\n"}},
+     average("7")},
     {"entries typed ahead on one line", "posavg", {{number, "5 10\n"}, {number + number, "-99\n"}}, average("7")},
     {"ended input", "posavg", {{number, "5\n"}, {number, ""}}, average("5")},
-    {"one entry a line", "posproduct", {{value, "2\n"}, {value, "3 4\n"}, {value + value, "0\n"}}, "Total product: 24\n"},
+    {"one entry a line",
+     "posproduct",
+     {{value, "2\n"}, {value, "3 4\n"}, {value + value, "0\n"}},
+     "Total product: 24\n"},
     {"ended input", "posproduct", {{value, "6\n"}, {value, ""}}, "Total product: 6\n"},
     {"one entry a line", "bookavg", {{price, "2.5\n"}, {price, "3\n"}, {price, "-99\n"}}, "Price average: 2.75\n"},
     {"ended input", "bookavg", {{price, "19.99\n"}, {price, ""}}, "Price average: 19.99\n"},

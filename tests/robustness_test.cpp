@@ -36,22 +36,24 @@ Piece line(const std::string& label, Value value = Value::None)
 
 const std::vector<Grammar> grammars = {
     {"exprcalc", {prompt("Enter expression: "), line("Result: ", Value::Whole), line("Error!")}},
-    {"posavg", {prompt("Enter a number: "), line("Average of positive numbers: ", Value::Whole),
-                line("There are no positive numbers.")}},
+    {"posavg",
+     {prompt("Enter a number: "), line("Average of positive numbers: ", Value::Whole),
+      line("There are no positive numbers.")}},
     {"posproduct", {prompt("Enter a value: "), line("Total product: ", Value::Whole)}},
     {"bookavg", {prompt("Enter book price: "), line("Price average: ", Value::Single)}},
-    {"signavg", {prompt("Enter a number: "), line("Positive Average: ", Value::Whole),
-                 line("Negative Average: ", Value::Whole)}},
+    {"signavg",
+     {prompt("Enter a number: "), line("Positive Average: ", Value::Whole), line("Negative Average: ", Value::Whole)}},
     {"signcount", {prompt("Enter a number: "), line("Positive: ", Value::Whole), line("Negative: ", Value::Whole)}},
     {"evencount", {prompt("Enter a number: "), line("Even count: ", Value::Whole)}},
     {"primecheck", {prompt("Enter a number: "), line("It's a prime number"), line("No it's not a prime number")}},
     {"topdivisor", {prompt("Enter a number: "), line("Greatest divisor: ", Value::Whole)}},
     {"sixthpower", {prompt("Enter a number: "), {"To the 6th power: ", Value::Single, ""}}},
     {"fibline", {prompt("Enter a number: "), {"", Value::Whole, ", "}}, true},
-    {"charkind", {prompt("Enter a character: "), line("It's a letter"), line("It's a number"),
-                  line("It's a special character")}},
+    {"charkind",
+     {prompt("Enter a character: "), line("It's a letter"), line("It's a number"), line("It's a special character")}},
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const Grammar& grammar, std::ostream* os)
 {
     *os << grammar.program;
@@ -127,7 +129,8 @@ testing::AssertionResult madeOfPieces(std::string_view output, const Grammar& gr
             }
             std::size_t at = pos + piece.label.size();
             if (piece.value != Value::None) {
-                const std::size_t length = piece.value == Value::Whole ? wholeLength(output, at) : singleLength(output, at);
+                const std::size_t length =
+                    piece.value == Value::Whole ? wholeLength(output, at) : singleLength(output, at);
                 if (length == 0) {
                     continue;
                 }
@@ -145,9 +148,8 @@ testing::AssertionResult madeOfPieces(std::string_view output, const Grammar& gr
             if (truncated && output.size() - pos < 64) {
                 return testing::AssertionSuccess();
             }
-            return testing::AssertionFailure()
-                   << "unexpected output at byte " << pos << ": "
-                   << testing::PrintToString(std::string(output.substr(pos, 80)));
+            return testing::AssertionFailure() << "unexpected output at byte " << pos << ": "
+                                               << testing::PrintToString(std::string(output.substr(pos, 80)));
         }
     }
     return testing::AssertionSuccess();
@@ -155,24 +157,82 @@ testing::AssertionResult madeOfPieces(std::string_view output, const Grammar& gr
 
 std::vector<std::string> hostileInputs()
 {
-    const std::vector<std::string> tokens = {
-        "0", "1", "-1", "2", "3", "-4", "7", "13", "43", "44", "97", "-99", "-99.0", "-9.9e1", "-98.999999",
-        "100000", "65536", "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295",
-        "4294967296", "99999999999999999999", "1e38", "1e39", "-1e39", "1e308", "1e309", "-1e309",
-        "2.64e6", "3e6", "1.5", ".5", "-.5", "5.", ".", "-", "+", "e", "1e", "1e+", "1e-x", "abc", "a1!",
-        "12+30", "7/0", "2147483648/4294967295", "2147483648%4294967295", "*", "/", "%", "\xff", "\x80",
-        std::string(1, '\0'), "inf", "nan", "0x1A", "+-5", "--5", "1,5", "\xc3\xa9"};
+    // clang-format off: a vocabulary, packed
+    const std::vector<std::string> tokens = {"0",
+                                             "1",
+                                             "-1",
+                                             "2",
+                                             "3",
+                                             "-4",
+                                             "7",
+                                             "13",
+                                             "43",
+                                             "44",
+                                             "97",
+                                             "-99",
+                                             "-99.0",
+                                             "-9.9e1",
+                                             "-98.999999",
+                                             "100000",
+                                             "65536",
+                                             "2147483647",
+                                             "2147483648",
+                                             "-2147483648",
+                                             "-2147483649",
+                                             "4294967295",
+                                             "4294967296",
+                                             "99999999999999999999",
+                                             "1e38",
+                                             "1e39",
+                                             "-1e39",
+                                             "1e308",
+                                             "1e309",
+                                             "-1e309",
+                                             "2.64e6",
+                                             "3e6",
+                                             "1.5",
+                                             ".5",
+                                             "-.5",
+                                             "5.",
+                                             ".",
+                                             "-",
+                                             "+",
+                                             "e",
+                                             "1e",
+                                             "1e+",
+                                             "1e-x",
+                                             "abc",
+                                             "a1!",
+                                             "12+30",
+                                             "7/0",
+                                             "2147483648/4294967295",
+                                             "2147483648%4294967295",
+                                             "*",
+                                             "/",
+                                             "%",
+                                             "\xff",
+                                             "\x80",
+                                             std::string(1, '\0'),
+                                             "inf",
+                                             "nan",
+                                             "0x1A",
+                                             "+-5",
+                                             "--5",
+                                             "1,5",
+                                             "\xc3\xa9"};
+    // clang-format on
     const std::vector<std::string> separators = {" ", "\t", "\n", "\r\n", "  ", "", "\v", "\f"};
 
-    std::vector<std::string> inputs = {"", "\n", "\r\n", std::string(1, '\0'), "   \t  ", "\r\n\r\n-99\r\n",
-                                       "0\r\n", "-99", "5 10 -99", "5\r\n-3\r\n10\r\n-99\r\n"};
+    std::vector<std::string> inputs = {
+        "",      "\n",  "\r\n",     std::string(1, '\0'),      "   \t  ", "\r\n\r\n-99\r\n",
+        "0\r\n", "-99", "5 10 -99", "5\r\n-3\r\n10\r\n-99\r\n"};
     std::string everyByte;
     for (int b = 0; b < 256; ++b) {
         everyByte += static_cast<char>(b);
     }
     inputs.push_back(everyByte);
 
-    std::mt19937 random(20261215); // fixed, so that a failure can be repeated
+    std::mt19937 random(20261215); // NOLINT(cert-msc32-c,cert-msc51-cpp): fixed, so that a failure can be repeated
     auto pick = [&random](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
     for (int n = 0; n < 60; ++n) {
         std::string bytes(pick(300), '\0');
@@ -191,7 +251,9 @@ std::vector<std::string> hostileInputs()
     return inputs;
 }
 
-class RobustnessTest : public testing::TestWithParam<Grammar> {};
+class RobustnessTest : public testing::TestWithParam<Grammar>
+{
+};
 
 TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
 {

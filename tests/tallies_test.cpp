@@ -17,12 +17,14 @@ std::string range(int first, int last)
     return text;
 }
 
-Case signavg(const std::string& name, const std::string& input, const std::string& positive, const std::string& negative)
+Case signavg(const std::string& name, const std::string& input, const std::string& positive,
+             const std::string& negative)
 {
     return {name, "signavg", input,
             repeat(number, 20) + "Positive Average: " + positive + "\nNegative Average: " + negative + "\n"};
 }
-Case signcount(const std::string& name, const std::string& input, const std::string& positive, const std::string& negative)
+Case signcount(const std::string& name, const std::string& input, const std::string& positive,
+               const std::string& negative)
 {
     return {name, "signcount", input, repeat(number, 20) + "Positive: " + positive + "\nNegative: " + negative + "\n"};
 }
@@ -38,7 +40,8 @@ const std::vector<Case> signavgCases = {
     signavg("a small negative sum truncates to zero", "-15 " + entries("0", 19), "0", "0"),
     signavg("the negative average truncates toward zero", "-39 " + entries("0", 19), "0", "-1"),
     signavg("empty input counts zeros", "", "0", "0"),
-    signavg("an unreadable entry counts as zero and so do all after it", entries("20", 5) + "abc\n" + entries("20", 14), "5", "0"),
+    signavg("an unreadable entry counts as zero and so do all after it", entries("20", 5) + "abc\n" + entries("20", 14),
+            "5", "0"),
     signavg("an out of range entry counts as zero", "2147483648 " + entries("20", 19), "0", "0"),
     signavg("sums wrap", "2147483647 21 " + entries("0", 18), "-107374181", "0"),
     signavg("only twenty entries are read", entries("20", 25), "20", "0"),
@@ -67,11 +70,17 @@ const std::vector<Case> evencountCases = {
 PROGRAM_CASES(evencount, evencountCases);
 
 const std::vector<Dialogue> dialogues = {
-    {"typed entries and ended input", "signavg", {{number, "10\n"}, {number, "-40 7\n"}, {number + number, ""}},
+    {"typed entries and ended input",
+     "signavg",
+     {{number, "10\n"}, {number, "-40 7\n"}, {number + number, ""}},
      repeat(number, 16) + "Positive Average: 0\nNegative Average: -2\n"},
-    {"typed entries and ended input", "signcount", {{number, "-1\n"}, {number, "0 -5\n"}, {number + number, ""}},
+    {"typed entries and ended input",
+     "signcount",
+     {{number, "-1\n"}, {number, "0 -5\n"}, {number + number, ""}},
      repeat(number, 16) + "Positive: 18\nNegative: 2\n"},
-    {"typed entries and ended input", "evencount", {{number, "1\n"}, {number, "3 5\n"}, {number + number, ""}},
+    {"typed entries and ended input",
+     "evencount",
+     {{number, "1\n"}, {number, "3 5\n"}, {number + number, ""}},
      repeat(number, 46) + "Even count: 47\n"},
 };
 PROGRAM_DIALOGUES(tallies, dialogues);
