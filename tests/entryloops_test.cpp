@@ -42,6 +42,7 @@ const std::vector<Case> posavgCases = {
     posavg("sum wraps", "2147483647 1 -99\n", 3, average("-1073741824")),
     posavg("CRLF line ends", "5\r\n10\r\n-99\r\n", 3, average("7")),
     posavg("a number stops at the first other byte", "12abc\n", 2, average("12")),
+    posavg("bulk input across many input blocks", repeat("7\r\n  ", 100000) + "-99", 100001, average("7")),
 };
 PROGRAM_CASES(posavg, posavgCases);
 
@@ -83,6 +84,7 @@ const std::vector<Case> bookavgCases = {
     bookavg("empty input", "", 1, ""),
     bookavg("unreadable entry ends the list", "3 abc -99\n", 2, "3"),
     bookavg("a price stops at the first other byte", "3.5$ -99\n", 2, "3.5"),
+    bookavg("bulk input across many input blocks", repeat("0.5\t", 100000) + "-99\n", 100001, "0.5"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
 
