@@ -21,8 +21,6 @@ int main()
         return 0;
     }
 
-    previousNumber = 1;
-    currentNumber = 2;
     std::cout << currentNumber << ", ";
     sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
 

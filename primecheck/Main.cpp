@@ -16,7 +16,6 @@ int main()
     }
 
     // A composite number has a divisor no greater than its square root, so the search stops there.
-    isPrime = true;
     for (i = 2; i <= number / i; ++i) {
         if (number % i == 0) {
             isPrime = false;

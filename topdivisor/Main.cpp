@@ -17,7 +17,6 @@ int main()
 
     // The greatest divisor below the number is the number divided by its smallest divisor above 1,
     // and that one, when there is one, is no greater than the square root.
-    greatestDivisor = 1;
     for (i = 2; i <= number / i; ++i) {
         if (number % i == 0) {
             greatestDivisor = number / i;
