@@ -8,6 +8,7 @@ TEST_P(BatchTest, WritesExactlyTheExpectedBytes)
     const Outcome outcome = runBatch(c.program, c.input);
     EXPECT_FALSE(outcome.timedOut) << "did not end in time";
     EXPECT_EQ(outcome.output, c.output);
+    EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
@@ -28,6 +29,7 @@ void runDialogue(const Dialogue& dialogue, Channel channel)
     const Outcome outcome = session.finish();
     EXPECT_EQ(outcome.output, "") << "more output than expected";
     EXPECT_FALSE(outcome.timedOut) << "did not end after the dialogue";
+    EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,7 +18,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A child that exits early must not kill the test with SIGPIPE; the child
-// itself gets the default action back before it starts.
+// itself gets the default action back before it starts, unless a test wants
+// to see what it does when SIGPIPE is ignored.
 const bool ignoringBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
 int millisecondsUntil(Clock::time_point deadline)
@@ -26,57 +28,149 @@ int millisecondsUntil(Clock::time_point deadline)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-pid_t spawnWithPipes(const std::string& program, int& toChild, int& fromChild)
+void closeIfOpen(int& fd)
 {
-    std::array<int, 2> input{};
-    std::array<int, 2> output{};
-    if (pipe2(input.data(), O_CLOEXEC) != 0 || pipe2(output.data(), O_CLOEXEC) != 0) {
-        return -1;
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+}
 
-    pid_t child = -1;
-    std::array<char*, 2> argv{const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
-        child = -1;
+// A child and the ends of its pipes that the test holds; -1 where there is none.
+struct Child {
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+    int errorsFromChild = -1;
+};
+
+// Starts the program with its standard streams set up as asked. When it cannot
+// be started, nothing is left open and the pid is -1.
+Child spawn(const std::string& path, Streams streams)
+{
+    Child child;
+    std::array<int, 2> input{-1, -1};
+    std::array<int, 2> output{-1, -1};
+    std::array<int, 2> errors{-1, -1};
+    const bool inputPipe = streams.input == Source::Pipe;
+    const bool outputPipe =
+        streams.output == Sink::Pipe || streams.output == Sink::ReaderGone || streams.output == Sink::ReaderLeaves;
+    const bool piped = (!inputPipe || pipe2(input.data(), O_CLOEXEC) == 0) &&
+                       (!outputPipe || pipe2(output.data(), O_CLOEXEC) == 0) && pipe2(errors.data(), O_CLOEXEC) == 0;
+    if (piped) {
+        if (streams.output == Sink::ReaderGone) {
+            closeIfOpen(output[0]);
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        switch (streams.input) {
+        case Source::Pipe:
+            posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+            break;
+        case Source::Directory:
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
+            break;
+        case Source::Closed:
+            posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+            break;
+        case Source::Endless:
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/zero", O_RDONLY, 0);
+            break;
+        }
+        switch (streams.output) {
+        case Sink::Pipe:
+        case Sink::ReaderGone:
+        case Sink::ReaderLeaves:
+            posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+            break;
+        case Sink::Full:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
+        case Sink::Closed:
+            posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+            break;
+        }
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        if (streams.output == Sink::Pipe || streams.output == Sink::Full || streams.output == Sink::Closed) {
+            sigaddset(&defaults, SIGPIPE);
+        }
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+        std::array<char*, 2> argv{const_cast<char*>(path.c_str()), nullptr};
+        if (posix_spawn(&child.pid, path.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+            child.pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close(input[0]);
-    close(output[1]);
-    toChild = input[1];
-    fromChild = output[0];
+    closeIfOpen(input[0]);
+    closeIfOpen(output[1]);
+    closeIfOpen(errors[1]);
+    if (child.pid < 0) {
+        closeIfOpen(input[1]);
+        closeIfOpen(output[0]);
+        closeIfOpen(errors[0]);
+        return child;
+    }
+    child.toChild = input[1];
+    child.fromChild = output[0];
+    child.errorsFromChild = errors[0];
     return child;
 }
 
-// Waits for the child to end; kills it when the deadline passes.
+// Waits for the child to end; kills it when the deadline passes. A child that
+// cannot be waited for keeps the exit code -1 and fails the test.
 void reap(pid_t child, Clock::time_point deadline, Outcome& outcome)
 {
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
+    rusage usage{};
+    for (;;) {
+        const pid_t ended = wait4(child, &status, WNOHANG, &usage);
+        if (ended == child) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
+            ADD_FAILURE() << "cannot wait for the program: " << std::generic_category().message(errno);
+            return;
+        }
         if (Clock::now() >= deadline) {
             outcome.timedOut = true;
             kill(child, SIGKILL);
-            waitpid(child, &status, 0);
+            if (wait4(child, &status, 0, &usage) != child) {
+                ADD_FAILURE() << "cannot wait for the killed program";
+                return;
+            }
             break;
         }
         std::this_thread::sleep_for(1ms);
     }
+    outcome.peakMemoryKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         outcome.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         outcome.signal = WTERMSIG(status);
     }
+}
+
+// Reads what is there; false at the end of the stream (or EIO from a terminal
+// whose last user has gone).
+bool drain(int fd, std::string& into)
+{
+    std::array<char, 65536> chunk{};
+    const ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return true;
+    }
+    if (n <= 0) {
+        return false;
+    }
+    into.append(chunk.data(), static_cast<std::size_t>(n));
+    return true;
 }
 
 } // namespace
@@ -87,70 +181,63 @@ std::string programPath(const std::string& program)
 }
 
 Outcome runBatch(const std::string& program, const std::string& input, std::chrono::milliseconds timeout,
-                 std::size_t outputLimit)
+                 std::size_t outputLimit, Streams streams)
 {
-    const auto deadline = Clock::now() + timeout;
+    const auto started = Clock::now();
+    const auto deadline = started + timeout;
     Outcome outcome;
-    int toChild = -1;
-    int fromChild = -1;
-    const pid_t child = spawnWithPipes(programPath(program), toChild, fromChild);
-    if (child < 0) {
+    Child child = spawn(programPath(program), streams);
+    if (child.pid < 0) {
         ADD_FAILURE() << "cannot start " << programPath(program);
         return outcome;
     }
-    fcntl(toChild, F_SETFL, O_NONBLOCK);
+    if (child.toChild >= 0) {
+        fcntl(child.toChild, F_SETFL, O_NONBLOCK);
+    }
     if (input.empty()) {
-        close(toChild);
-        toChild = -1;
+        closeIfOpen(child.toChild);
     }
 
     std::size_t written = 0;
-    std::array<char, 65536> chunk{};
-    while (fromChild >= 0) {
-        std::array<pollfd, 2> watched{pollfd{fromChild, POLLIN, 0}, pollfd{toChild, POLLOUT, 0}};
-        const nfds_t count = toChild >= 0 ? 2 : 1;
-        if (poll(watched.data(), count, millisecondsUntil(deadline)) <= 0) {
+    while (child.fromChild >= 0 || child.errorsFromChild >= 0) {
+        std::array<pollfd, 3> watched{pollfd{child.fromChild, POLLIN, 0}, pollfd{child.errorsFromChild, POLLIN, 0},
+                                      pollfd{child.toChild, POLLOUT, 0}};
+        if (poll(watched.data(), watched.size(), millisecondsUntil(deadline)) <= 0) {
             if (Clock::now() >= deadline) {
                 break;
             }
             continue;
         }
-        if (toChild >= 0 && watched[1].revents != 0) {
-            const ssize_t n = write(toChild, input.data() + written, input.size() - written);
+        if (watched[2].revents != 0) {
+            const ssize_t n = write(child.toChild, input.data() + written, input.size() - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
             if ((n < 0 && errno != EAGAIN) || written == input.size()) {
-                close(toChild);
-                toChild = -1;
+                closeIfOpen(child.toChild);
             }
         }
-        if (watched[0].revents != 0) {
-            const ssize_t n = read(fromChild, chunk.data(), chunk.size());
-            if (n <= 0) {
-                close(fromChild);
-                fromChild = -1;
-            } else {
-                outcome.output.append(chunk.data(), static_cast<std::size_t>(n));
-                if (outcome.output.size() > outputLimit) {
-                    outcome.truncated = true;
-                    kill(child, SIGKILL);
-                    break;
-                }
-            }
+        if (watched[0].revents != 0 &&
+            (!drain(child.fromChild, outcome.output) || streams.output == Sink::ReaderLeaves)) {
+            closeIfOpen(child.fromChild);
+        }
+        if (watched[1].revents != 0 && !drain(child.errorsFromChild, outcome.errors)) {
+            closeIfOpen(child.errorsFromChild);
+        }
+        if (outcome.output.size() > outputLimit) {
+            outcome.truncated = true;
+            kill(child.pid, SIGKILL);
+            break;
         }
     }
-    if (toChild >= 0) {
-        close(toChild);
-    }
-    if (fromChild >= 0) {
-        close(fromChild);
-    }
+    closeIfOpen(child.toChild);
+    closeIfOpen(child.fromChild);
+    closeIfOpen(child.errorsFromChild);
+    reap(child.pid, deadline, outcome);
     if (outcome.truncated) {
-        waitpid(child, nullptr, 0);
-    } else {
-        reap(child, deadline, outcome);
+        outcome.timedOut = false; // it was killed for its output, not for its time
     }
+    outcome.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     return outcome;
 }
 
@@ -158,7 +245,11 @@ Session::Session(const std::string& program, Channel channel) : channel_(channel
 {
     const std::string path = programPath(program);
     if (channel == Channel::Pipe) {
-        child_ = spawnWithPipes(path, toChild_, fromChild_);
+        const Child child = spawn(path, {});
+        child_ = child.pid;
+        toChild_ = child.toChild;
+        fromChild_ = child.fromChild;
+        errorsFromChild_ = child.errorsFromChild;
     } else {
         int terminal = -1;
         child_ = forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -169,12 +260,17 @@ Session::Session(const std::string& program, Channel channel) : channel_(channel
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        toChild_ = terminal;
-        fromChild_ = terminal;
+        if (child_ > 0) {
+            toChild_ = terminal;
+            fromChild_ = terminal;
+        }
     }
     if (child_ < 0) {
         ADD_FAILURE() << "cannot start " << path;
+        return;
     }
+    // Typing must not block past a test's deadline, should the program stop reading.
+    fcntl(toChild_, F_SETFL, O_NONBLOCK);
 }
 
 Session::~Session()
@@ -183,12 +279,11 @@ Session::~Session()
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
     }
-    if (toChild_ >= 0 && toChild_ != fromChild_) {
-        close(toChild_);
+    if (toChild_ != fromChild_) {
+        closeIfOpen(toChild_);
     }
-    if (fromChild_ >= 0) {
-        close(fromChild_);
-    }
+    closeIfOpen(fromChild_);
+    closeIfOpen(errorsFromChild_);
 }
 
 std::string Session::onScreen(const std::string& text) const
@@ -205,20 +300,17 @@ std::string Session::onScreen(const std::string& text) const
 
 bool Session::readSome(Clock::time_point deadline)
 {
-    if (ended_) {
+    if (ended_ || fromChild_ < 0) {
         return false;
     }
     pollfd watched{fromChild_, POLLIN, 0};
     if (poll(&watched, 1, millisecondsUntil(deadline)) <= 0) {
         return false;
     }
-    std::array<char, 65536> chunk{};
-    const ssize_t n = read(fromChild_, chunk.data(), chunk.size());
-    if (n <= 0) { // end of the pipe, or EIO once the terminal's last user is gone
+    if (!drain(fromChild_, received_)) {
         ended_ = true;
         return false;
     }
-    received_.append(chunk.data(), static_cast<std::size_t>(n));
     return true;
 }
 
@@ -244,45 +336,65 @@ testing::AssertionResult Session::expect(const std::string& text, std::chrono::m
     }
 }
 
+testing::AssertionResult Session::send(const std::string& bytes)
+{
+    const auto deadline = Clock::now() + 5s;
+    std::size_t written = 0;
+    while (written < bytes.size() && toChild_ >= 0) {
+        pollfd watched{toChild_, POLLOUT, 0};
+        if (poll(&watched, 1, millisecondsUntil(deadline)) <= 0) {
+            break;
+        }
+        const ssize_t n = write(toChild_, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            break;
+        }
+        written += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (written < bytes.size()) {
+        return testing::AssertionFailure() << "cannot type " << testing::PrintToString(bytes);
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult Session::type(const std::string& entry)
 {
-    std::size_t written = 0;
-    while (written < entry.size()) {
-        const ssize_t n = write(toChild_, entry.data() + written, entry.size() - written);
-        if (n <= 0) {
-            return testing::AssertionFailure() << "cannot type " << testing::PrintToString(entry);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    // The terminal echoes what is typed, but neither the end-of-file key nor the interrupt key as such.
-    const bool echoed = channel_ == Channel::Console && entry != "\x04" && entry != "\x03";
-    return echoed ? expect(entry) : testing::AssertionSuccess();
+    const testing::AssertionResult sent = send(entry);
+    return sent && channel_ == Channel::Console ? expect(entry) : sent;
 }
 
 testing::AssertionResult Session::endInput()
 {
     if (channel_ == Channel::Pipe) {
-        close(toChild_);
-        toChild_ = -1;
+        closeIfOpen(toChild_);
         return testing::AssertionSuccess();
     }
-    return type("\x04"); // the end-of-file key is not echoed
+    return send("\x04"); // the terminal does not echo the end-of-file key
 }
 
 testing::AssertionResult Session::interrupt()
 {
-    return type("\x03");
+    const testing::AssertionResult sent = send("\x03");
+    return sent ? expect("^C") : sent; // the terminal shows the interrupt key as ^C
 }
 
 Outcome Session::finish(std::chrono::milliseconds timeout)
 {
+    Outcome outcome;
+    if (child_ <= 0) {
+        ADD_FAILURE() << "no program was started";
+        return outcome;
+    }
     const auto deadline = Clock::now() + timeout;
     while (readSome(deadline)) {
     }
-    Outcome outcome;
     outcome.output = received_.substr(seen_);
     seen_ = received_.size();
     reap(child_, deadline, outcome);
     child_ = -1;
+    if (errorsFromChild_ >= 0) {
+        while (drain(errorsFromChild_, outcome.errors)) {
+        }
+    }
     return outcome;
 }

@@ -18,16 +18,31 @@ std::string programPath(const std::string& program);
 
 struct Outcome {
     std::string output;
+    std::string errors;     // all of standard error
     int exitCode = -1;      // the status, when the program ended by itself
     int signal = 0;         // the signal, when one ended it
     bool timedOut = false;  // it was killed because it did not end in time
     bool truncated = false; // it was stopped because its output passed the limit
+    long peakMemoryKiB = 0; // the most memory it held at once
+    std::chrono::milliseconds elapsed{};
+};
+
+// Where the program's standard input comes from, and where its standard output goes.
+// Apart from the pipes and the endless source, each stands for a fault the program
+// must report. For the two whose reader goes, SIGPIPE is left ignored: the reader
+// has gone before the program starts, or leaves once the first output has arrived.
+enum class Source { Pipe, Directory, Closed, Endless };
+enum class Sink { Pipe, Full, Closed, ReaderGone, ReaderLeaves };
+struct Streams {
+    Source input = Source::Pipe;
+    Sink output = Sink::Pipe;
 };
 
 // Writes `input` to the program's standard input, closes it, and collects all
-// of its standard output and its exit status.
+// of its standard output and standard error and its exit status.
 Outcome runBatch(const std::string& program, const std::string& input,
-                 std::chrono::milliseconds timeout = defaultTimeout, std::size_t outputLimit = std::size_t{64} << 20U);
+                 std::chrono::milliseconds timeout = defaultTimeout, std::size_t outputLimit = std::size_t{64} << 20U,
+                 Streams streams = {});
 
 enum class Channel { Pipe, Console };
 
@@ -55,12 +70,14 @@ public:
 
 private:
     bool readSome(std::chrono::steady_clock::time_point deadline);
+    testing::AssertionResult send(const std::string& bytes);
     [[nodiscard]] std::string onScreen(const std::string& text) const;
 
     Channel channel_;
     pid_t child_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+    int errorsFromChild_ = -1;
     std::string received_;
     std::size_t seen_ = 0;
     bool ended_ = false;

@@ -266,6 +266,7 @@ TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
         if (!outcome.truncated) {
             ASSERT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
         }
+        ASSERT_EQ(outcome.errors, "");
         ASSERT_TRUE(madeOfPieces(outcome.output, grammar, outcome.truncated));
     }
 }
