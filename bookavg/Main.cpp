@@ -1,6 +1,14 @@
-#include <cctype>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 int main()
 {
@@ -8,25 +16,150 @@ int main()
     float price = 0;
     int numberOfBooks = 0;
 
-    // Entries may come in bulk from a file or pipe: flush the prompts only when the next read would wait.
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "bookavg: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+
+    // Entries may come in bulk from a file or pipe. They are taken byte by byte from a block of
+    // the input that has already arrived, and what was written is flushed exactly when the next
+    // byte must be waited for, so that no entry costs a system call of its own.
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
-    std::streambuf& received = *std::cin.rdbuf();
+    std::array<char, 65536> block{};
+    std::size_t taken = 0;
+    std::size_t held = 0;
+    // The next byte, left in the input; EOF at its end, on a read error, or once output is lost.
+    const auto peek = [&]() -> int {
+        if (taken == held) {
+            taken = 0;
+            held = static_cast<std::size_t>(std::cin.readsome(block.data(), block.size()));
+            if (held == 0 && std::cout.flush()) {
+                if (const int waited = std::cin.get(); waited != EOF) {
+                    block[0] = static_cast<char>(waited);
+                    held = 1;
+                }
+            }
+            if (held == 0) {
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(block[taken]);
+    };
+    const auto isDigit = [](int next) { return next >= '0' && next <= '9'; };
+
+    // A correctly rounded double needs at most 767 significant digits to be told apart from its
+    // neighbours; any digits after the kept ones only matter as being zero or not.
+    constexpr std::size_t keptDigits = 800;
+    constexpr std::int64_t exponentLimit = 1000000000; // far beyond any double, and no overflow when added
+    std::string numeral;
+    numeral.reserve(keptDigits + 32);
+    bool exponentMarkLeft = false;
+    // A numeral: white space skipped, an optional sign, digits with an optional point (at least
+    // one digit), an optional exponent; the longest such prefix is taken. It is converted at
+    // double precision, then rounded to single. A value beyond double precision fails the read.
+    const auto readSingle = [&](float& target) {
+        if (exponentMarkLeft) {
+            return false; // an exponent mark without digits was left in the input, and no numeral starts so
+        }
+        int next = peek();
+        while (next == ' ' || (next >= '\t' && next <= '\r')) {
+            ++taken;
+            next = peek();
+        }
+        numeral = "0.";
+        if (next == '-' || next == '+') {
+            numeral.insert(0, 1, static_cast<char>(next));
+            ++taken;
+            next = peek();
+        }
+        const std::size_t start = numeral.size();
+        std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power
+        std::uint64_t significand = 0; // the digits kept, as a whole numeral; used only while there are few
+        bool hasDigits = false;
+        bool dropsNonZero = false;
+        const auto addDigit = [&](bool beforePoint) {
+            hasDigits = true;
+            if (numeral.size() == start && next == '0') {
+                exponent -= beforePoint ? 0 : 1; // a leading zero only moves the point
+            } else {
+                exponent += beforePoint ? 1 : 0;
+                if (numeral.size() - start < keptDigits) {
+                    numeral += static_cast<char>(next);
+                    significand = significand * 10U + static_cast<std::uint64_t>(next - '0');
+                } else {
+                    dropsNonZero = dropsNonZero || next != '0';
+                }
+            }
+            exponent = std::clamp(exponent, -exponentLimit, exponentLimit);
+            ++taken;
+            next = peek();
+        };
+        while (isDigit(next)) {
+            addDigit(true);
+        }
+        if (next == '.') {
+            ++taken;
+            next = peek();
+            while (isDigit(next)) {
+                addDigit(false);
+            }
+        }
+        if (!hasDigits) {
+            return false;
+        }
+        if (next == 'e' || next == 'E') {
+            ++taken;
+            next = peek();
+            const bool isNegative = next == '-';
+            if (next == '-' || next == '+') {
+                ++taken;
+                next = peek();
+            }
+            exponentMarkLeft = !isDigit(next);
+            std::int64_t written = 0;
+            while (isDigit(next)) {
+                written = std::min(written * 10 + (next - '0'), exponentLimit);
+                ++taken;
+                next = peek();
+            }
+            exponent += isNegative ? -written : written;
+        }
+        // Up to 15 digits and a power of ten up to 22 are exact doubles, so one multiplication or
+        // division rounds correctly; the rest is left to the C library's correctly rounded strtod.
+        constexpr std::array<double, 23> powersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const auto digits = static_cast<std::int64_t>(numeral.size() - start);
+        const std::int64_t scale = exponent - digits;
+        double value = 0;
+        if (digits <= 15 && scale >= -22 && scale <= 22) {
+            const auto whole = static_cast<double>(significand);
+            value = scale < 0 ? whole / powersOfTen[static_cast<std::size_t>(-scale)]
+                              : whole * powersOfTen[static_cast<std::size_t>(scale)];
+            value = numeral.front() == '-' ? -value : value;
+        } else {
+            if (dropsNonZero) {
+                numeral += '1'; // stands for the dropped digits: above the kept ones, below the next step
+            }
+            numeral += 'e';
+            numeral += std::to_string(std::clamp<std::int64_t>(exponent, -99999, 99999));
+            value = std::strtod(numeral.c_str(), nullptr);
+        }
+        if (std::isinf(value)) {
+            return false;
+        }
+        target = static_cast<float>(value);
+        return true;
+    };
 
     for (;;) {
         std::cout << "Enter book price: ";
-        while (received.in_avail() > 0 && std::isspace(received.sgetc()) != 0) {
-            received.sbumpc();
-        }
-        if (received.in_avail() <= 0) {
-            std::cout.flush();
-        }
-        // Read at double precision and then rounded: a price beyond single precision becomes an infinity.
-        double entry = 0;
-        if (!(std::cin >> entry)) {
+        if (!std::cout || !readSingle(price)) {
             break; // ended or unreadable input ends the list as -99 does
         }
-        price = static_cast<float>(entry);
         if (price == -99) {
             break;
         }
@@ -34,8 +167,14 @@ int main()
         numberOfBooks = static_cast<int>(static_cast<std::uint32_t>(numberOfBooks) + 1U);
     }
 
+    if (std::cout && (std::cin.bad() || std::ferror(stdin) != 0)) {
+        return fault("read");
+    }
     if (numberOfBooks > 0) {
-        std::cout << "Price average: " << totalPrice / static_cast<float>(numberOfBooks) << std::endl;
+        std::cout << "Price average: " << totalPrice / static_cast<float>(numberOfBooks) << '\n';
+    }
+    if (!std::cout.flush()) {
+        return fault("write");
     }
     return 0;
 }

@@ -1,53 +1,70 @@
-#include <cstddef>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
-#include <optional>
 #include <string>
+#include <system_error>
 
 int main()
 {
-    std::string input;
     int firstNumber = 0;
     int secondNumber = 0;
     char opertor = ' ';
-    std::size_t i = 0;
     int digit = 0;
+    int character = 0; // the byte of the word being scanned; the word itself is not kept
 
-    std::cout << "Enter expression: ";
-    std::cin >> input;
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "exprcalc: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+    const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
 
-    for (i = 0; i < input.size(); ++i) {
-        const char character = input[i];
+    if (!(std::cout << "Enter expression: " << std::flush)) {
+        return fault("write");
+    }
+
+    // The word is scanned as it is read, so that it takes no memory however long it is.
+    std::cin >> std::ws;
+    for (character = std::cin.get(); character != EOF && !isWhiteSpace(character); character = std::cin.get()) {
         if (character == '*' || character == '/' || character == '+' || character == '-' || character == '%') {
-            opertor = character;
+            opertor = static_cast<char>(character);
             continue;
         }
         // Every other byte counts as a digit, taken as a signed byte whatever the platform's char is.
         digit = static_cast<signed char>(character) - '0';
-        int& operand = opertor == ' ' ? firstNumber : secondNumber;
-        operand = static_cast<int>(static_cast<std::uint32_t>(operand) * 10U + static_cast<std::uint32_t>(digit));
+        if (opertor == ' ') {
+            firstNumber =
+                static_cast<int>(static_cast<std::uint32_t>(firstNumber) * 10U + static_cast<std::uint32_t>(digit));
+        } else {
+            secondNumber =
+                static_cast<int>(static_cast<std::uint32_t>(secondNumber) * 10U + static_cast<std::uint32_t>(digit));
+        }
+    }
+    if (std::cin.bad() || std::ferror(stdin) != 0) {
+        return fault("read");
     }
 
     const auto first = static_cast<std::uint32_t>(firstNumber);
     const auto second = static_cast<std::uint32_t>(secondNumber);
-    // Dividing by -1 is a negation; done as a division it would trap for the smallest number.
-    std::optional<std::uint32_t> result;
+    // Dividing by -1 is a negation: done as a division, the smallest number would trap.
     if (opertor == '*') {
-        result = first * second;
+        std::cout << "Result: " << static_cast<int>(first * second) << '\n';
     } else if (opertor == '/' && secondNumber != 0) {
-        result = secondNumber == -1 ? 0U - first : static_cast<std::uint32_t>(firstNumber / secondNumber);
+        std::cout << "Result: " << (secondNumber == -1 ? static_cast<int>(0U - first) : firstNumber / secondNumber)
+                  << '\n';
     } else if (opertor == '%' && secondNumber != 0) {
-        result = secondNumber == -1 ? 0U : static_cast<std::uint32_t>(firstNumber % secondNumber);
+        std::cout << "Result: " << (secondNumber == -1 ? 0 : firstNumber % secondNumber) << '\n';
     } else if (opertor == '+') {
-        result = second + first;
+        std::cout << "Result: " << static_cast<int>(second + first) << '\n';
     } else if (opertor == '-') {
-        result = first - second;
-    }
-
-    if (result) {
-        std::cout << "Result: " << static_cast<int>(*result) << std::endl;
+        std::cout << "Result: " << static_cast<int>(first - second) << '\n';
     } else {
-        std::cout << "Error!" << std::endl;
+        std::cout << "Error!" << '\n';
+    }
+    if (!std::cout.flush()) {
+        return fault("write");
     }
     return 0;
 }

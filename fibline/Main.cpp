@@ -1,9 +1,13 @@
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 int main()
 {
@@ -12,10 +16,21 @@ int main()
     int currentNumber = 2;
     int sum = 3;
 
-    std::cout << "Enter a number: ";
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "fibline: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+
+    if (!(std::cout << "Enter a number: " << std::flush)) {
+        return fault("write");
+    }
     // A failed read, out of range included, leaves the 0.
     if (int entry = 0; std::cin >> entry) {
         number = entry;
+    } else if (std::cin.bad() || std::ferror(stdin) != 0) {
+        return fault("read");
     }
     if (number <= 2) {
         return 0;
@@ -31,7 +46,9 @@ int main()
     std::size_t used = 0;
     while (number > 0) {
         if (terms.size() - used < 32) {
-            std::cout.write(terms.data(), static_cast<std::streamsize>(used));
+            if (!std::cout.write(terms.data(), static_cast<std::streamsize>(used))) {
+                return fault("write");
+            }
             used = 0;
         }
         const bool isNegative = sum < 0;
@@ -67,5 +84,8 @@ int main()
         --number;
     }
     std::cout.write(terms.data(), static_cast<std::streamsize>(used));
+    if (!std::cout.flush()) {
+        return fault("write");
+    }
     return 0;
 }

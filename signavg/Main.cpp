@@ -1,5 +1,9 @@
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 int main()
 {
@@ -8,12 +12,23 @@ int main()
     int i = 0;
     int input = 0;
 
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "signavg: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+
     for (i = 0; i < 20; ++i) {
         input = 0;
-        std::cout << "Enter a number: ";
+        if (!(std::cout << "Enter a number: " << std::flush)) {
+            return fault("write");
+        }
         // A failed read, out of range included, leaves the 0: it counts as an entry of 0.
         if (int entry = 0; std::cin >> entry) {
             input = entry;
+        } else if (std::cin.bad() || std::ferror(stdin) != 0) {
+            return fault("read");
         }
         if (input >= 0) {
             positiveSum = static_cast<int>(static_cast<std::uint32_t>(positiveSum) + static_cast<std::uint32_t>(input));
@@ -23,7 +38,10 @@ int main()
         }
     }
 
-    std::cout << "Positive Average: " << positiveSum / 20 << std::endl;
-    std::cout << "Negative Average: " << negativeSum / 20 << std::endl;
+    std::cout << "Positive Average: " << positiveSum / 20 << '\n';
+    std::cout << "Negative Average: " << negativeSum / 20 << '\n';
+    if (!std::cout.flush()) {
+        return fault("write");
+    }
     return 0;
 }

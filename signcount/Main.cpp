@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 int main()
 {
@@ -7,12 +11,23 @@ int main()
     int i = 0;
     int input = 0;
 
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "signcount: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+
     for (i = 0; i < 20; ++i) {
         input = 0;
-        std::cout << "Enter a number: ";
+        if (!(std::cout << "Enter a number: " << std::flush)) {
+            return fault("write");
+        }
         // A failed read, out of range included, leaves the 0: it counts as an entry of 0.
         if (int entry = 0; std::cin >> entry) {
             input = entry;
+        } else if (std::cin.bad() || std::ferror(stdin) != 0) {
+            return fault("read");
         }
         if (input >= 0) {
             ++positiveCount;
@@ -22,7 +37,10 @@ int main()
         }
     }
 
-    std::cout << "Positive: " << positiveCount << std::endl;
-    std::cout << "Negative: " << negativeCount << std::endl;
+    std::cout << "Positive: " << positiveCount << '\n';
+    std::cout << "Negative: " << negativeCount << '\n';
+    if (!std::cout.flush()) {
+        return fault("write");
+    }
     return 0;
 }

@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <system_error>
 
 int main()
 {
@@ -6,10 +10,21 @@ int main()
     int greatestDivisor = 1;
     int i = 2;
 
-    std::cout << "Enter a number: ";
+    // Lost output or unreadable input is reported, and the program ends with status 1.
+    const auto fault = [](const char* kind) {
+        const std::string reason = std::generic_category().message(errno);
+        std::cerr << "topdivisor: " << kind << " error: " << reason << '\n';
+        return 1;
+    };
+
+    if (!(std::cout << "Enter a number: " << std::flush)) {
+        return fault("write");
+    }
     // A failed read, out of range included, leaves the 0.
     if (int entry = 0; std::cin >> entry) {
         number = entry;
+    } else if (std::cin.bad() || std::ferror(stdin) != 0) {
+        return fault("read");
     }
     if (number <= 0) {
         return 0;
@@ -24,6 +39,9 @@ int main()
         }
     }
 
-    std::cout << "Greatest divisor: " << greatestDivisor << std::endl;
+    std::cout << "Greatest divisor: " << greatestDivisor << '\n';
+    if (!std::cout.flush()) {
+        return fault("write");
+    }
     return 0;
 }
