@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -101,8 +100,13 @@ Child spawn(const std::string& path, Streams streams)
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-        std::array<char*, 2> argv{const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&child.pid, path.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+        // A memory limit is set by util-linux's prlimit, which then starts the program.
+        std::string limit = "--as=" + std::to_string(streams.memoryLimit);
+        std::array<char*, 4> argv{const_cast<char*>(path.c_str()), nullptr, nullptr, nullptr};
+        if (streams.memoryLimit > 0) {
+            argv = {const_cast<char*>("prlimit"), limit.data(), const_cast<char*>(path.c_str()), nullptr};
+        }
+        if (posix_spawnp(&child.pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
             child.pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -128,9 +132,8 @@ Child spawn(const std::string& path, Streams streams)
 void reap(pid_t child, Clock::time_point deadline, Outcome& outcome)
 {
     int status = 0;
-    rusage usage{};
     for (;;) {
-        const pid_t ended = wait4(child, &status, WNOHANG, &usage);
+        const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) {
             break;
         }
@@ -141,7 +144,7 @@ void reap(pid_t child, Clock::time_point deadline, Outcome& outcome)
         if (Clock::now() >= deadline) {
             outcome.timedOut = true;
             kill(child, SIGKILL);
-            if (wait4(child, &status, 0, &usage) != child) {
+            if (waitpid(child, &status, 0) != child) {
                 ADD_FAILURE() << "cannot wait for the killed program";
                 return;
             }
@@ -149,7 +152,6 @@ void reap(pid_t child, Clock::time_point deadline, Outcome& outcome)
         }
         std::this_thread::sleep_for(1ms);
     }
-    outcome.peakMemoryKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) {
         outcome.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

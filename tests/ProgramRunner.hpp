@@ -36,6 +36,7 @@ enum class Sink { Pipe, Full, Closed, ReaderGone, ReaderLeaves };
 struct Streams {
     Source input = Source::Pipe;
     Sink output = Sink::Pipe;
+    std::size_t memoryLimit = 0; // bytes of address space the program may take; 0 for no limit
 };
 
 // Writes `input` to the program's standard input, closes it, and collects all

@@ -1,4 +1,8 @@
+#include <limits>
+#include <sstream>
+
 #include "ProgramCases.hpp"
+#include "ProgramRunner.hpp"
 
 namespace {
 
@@ -19,6 +23,15 @@ std::string average(const std::string& figure)
 Case posproduct(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
 {
     return {name, "posproduct", input, repeat(value, prompts) + "Total product: " + figure + "\n"};
+}
+
+// Not a number as this platform forms and writes it: its sign is the processor's own.
+std::string notANumber()
+{
+    volatile float infinity = std::numeric_limits<float>::infinity();
+    std::ostringstream written;
+    written << (infinity + -infinity) / 2.0F;
+    return written.str();
 }
 
 Case bookavg(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
@@ -61,6 +74,9 @@ const std::vector<Case> posproductCases = {
 };
 PROGRAM_CASES(posproduct, posproductCases);
 
+// 1 + 2^-24 + 2^-53: halfway between two doubles that round to different floats.
+const std::string halfway = "1.00000005960464488641292746251565404236316680908203125";
+
 const std::vector<Case> bookavgCases = {
     bookavg("average of whole prices", "10\n20\n-99\n", 3, "15"),
     bookavg("fractional average", "2.5 3 -99\n", 3, "2.75"),
@@ -78,13 +94,39 @@ const std::vector<Case> bookavgCases = {
     bookavg("sum in single precision", "16777216 1 -99\n", 3, "8.38861e+06"),
     bookavg("entry beyond single precision is an infinity", "1e39 -99\n", 2, "inf"),
     bookavg("negative infinity", "-1e39 -99\n", 2, "-inf"),
-    bookavg("infinities of both signs give not a number", "1e39 -1e39 -99\n", 3, "-nan"),
+    bookavg("infinities of both signs give not a number", "1e39 -1e39 -99\n", 3, notANumber()),
     bookavg("entry beyond double precision ends the list", "4 1e309 8 -99\n", 2, "4"),
     bookavg("ended input ends the list", "1.5 2.5", 3, "2"),
     bookavg("empty input", "", 1, ""),
     bookavg("unreadable entry ends the list", "3 abc -99\n", 2, "3"),
     bookavg("a price stops at the first other byte", "3.5$ -99\n", 2, "3.5"),
     bookavg("bulk input across many input blocks", repeat("0.5\t", 100000) + "-99\n", 100001, "0.5"),
+    bookavg("an exponent mark without digits is left, and the next read fails there", "2 1e -99\n", 3, "1.5"),
+    bookavg("an exponent mark and sign without digits are left", "2 1.5e+ -99\n", 3, "1.75"),
+    bookavg("a capital exponent mark and sign without digits are left", "2 2E-x -99\n", 3, "2"),
+    bookavg("digits on either side of the point", ".5 5. +.25 -99\n", 4, "1.91667"),
+    bookavg("a sign and a point are no number", "4 -. 8 -99\n", 2, "4"),
+    bookavg("a sign alone is no number", "4 + 8 -99\n", 2, "4"),
+    bookavg("a second point starts the next entry", "1.2.3 -99\n", 3, "0.75"),
+    bookavg("hexadecimal is read as far as its leading zero", "0x10 -99\n", 2, "0"),
+    bookavg("an infinity written out is no number", "4 inf -99\n", 2, "4"),
+    bookavg("not a number written out is no number", "4 nan -99\n", 2, "4"),
+    bookavg("largest single-precision number", "3.4028234e38 -99\n", 2, "3.40282e+38"),
+    bookavg("rounds up to a single-precision infinity", "3.4028236e38 -99\n", 2, "inf"),
+    bookavg("largest double-precision number reads as an infinity", "1.7976931348623157e308 -99\n", 2, "inf"),
+    bookavg("just beyond double precision ends the list", "4 1.8e308 8 -99\n", 2, "4"),
+    bookavg("smallest single-precision number", "1e-45 -99\n", 2, "1.4013e-45"),
+    bookavg("below half the smallest single-precision number reads as zero", "6e-46 -99\n", 2, "0"),
+    bookavg("below the smallest double reads as zero", "2 1e-400 -99\n", 3, "1"),
+    bookavg("an exponent of many digits", "2 1e-99999999999999999999 -99\n", 3, "1"),
+    bookavg("an exponent of many digits beyond the range ends the list", "2 1e99999999999999999999 8 -99\n", 2, "2"),
+    bookavg("a thousand digits and an exponent that brings them back", "1" + std::string(1000, '0') + "e-1000 -99\n", 2,
+            "1"),
+    bookavg("a thousand leading zeros after the point", "0." + std::string(1000, '0') + "2e1001 -99\n", 2, "2"),
+    // Halfway between two doubles, so that its last digit, far beyond the
+    // first 767, decides which of them it rounds to, and then which float.
+    bookavg("a digit far down rounds a tie up", halfway + std::string(1000, '0') + "1 -1 -99\n", 3, "5.96046e-08"),
+    bookavg("without it the tie rounds to even", halfway + std::string(1000, '0') + " -1 -99\n", 3, "0"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
 
@@ -104,5 +146,55 @@ const std::vector<Dialogue> dialogues = {
     {"ended input", "bookavg", {{price, "19.99\n"}, {price, ""}}, "Price average: 19.99\n"},
 };
 PROGRAM_DIALOGUES(entryloops, dialogues);
+
+// A client sends "5 1" and waits. The 1 may go on, so the program waits for
+// more input there, and by then both prompts must be out.
+struct Loop {
+    std::string program;
+    std::string prompt;
+    std::string end;
+    std::string result;
+};
+const std::vector<Loop> loops = {
+    {"posavg", number, "-99", average("3")},
+    {"posproduct", value, "0", "Total product: 5\n"},
+    {"bookavg", price, "-99", "Price average: 3\n"},
+};
+
+TEST(EntryLoops, ThroughAPipeBothPromptsArriveWhileAnEntryMayGoOn)
+{
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.program);
+        Session session(loop.program, Channel::Pipe);
+        ASSERT_TRUE(session.expect(loop.prompt));
+        ASSERT_TRUE(session.type("5 1"));
+        ASSERT_TRUE(session.expect(loop.prompt));
+        ASSERT_TRUE(session.type(" " + loop.end + "\n"));
+        ASSERT_TRUE(session.expect(loop.prompt + loop.result));
+        const Outcome outcome = session.finish();
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
+// At a console the end-of-file key sends "5 1" without a line end; pressed
+// again on the empty rest of the line, it ends the input.
+TEST(EntryLoops, OnAConsoleBothPromptsArriveWhenALineIsSentWithoutItsEnd)
+{
+    for (const Loop& loop : loops) {
+        SCOPED_TRACE(loop.program);
+        Session session(loop.program, Channel::Console);
+        ASSERT_TRUE(session.expect(loop.prompt));
+        ASSERT_TRUE(session.type("5 1"));
+        ASSERT_TRUE(session.endInput());
+        ASSERT_TRUE(session.expect(loop.prompt));
+        ASSERT_TRUE(session.endInput());
+        ASSERT_TRUE(session.expect(loop.prompt + loop.result));
+        const Outcome outcome = session.finish();
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
 
 } // namespace

@@ -1,0 +1,49 @@
+// An entry of a hundred million bytes is read in little memory, with the
+// value it would have if it were held whole.
+#include <cstdint>
+
+#include "ProgramCases.hpp"
+#include "ProgramRunner.hpp"
+
+namespace {
+
+constexpr std::size_t length = 100'000'000;
+// Well below the entry's length; sanitizers reserve far more address space than that.
+#ifdef SANITIZED_PROGRAMS
+constexpr std::size_t memoryLimit = 0;
+#else
+constexpr std::size_t memoryLimit = std::size_t{64} << 20U;
+#endif
+
+// What exprcalc makes of a word of sevens: each one more wrapped digit.
+std::string sevensWrapped()
+{
+    std::uint32_t value = 0;
+    for (std::size_t n = 0; n < length; ++n) {
+        value = value * 10U + 7U;
+    }
+    return std::to_string(static_cast<std::int32_t>(value + 1U));
+}
+
+TEST(LongEntries, AreReadInLittleMemory)
+{
+    const std::vector<Case> cases = {
+        {"leading zeros of a whole number", "posavg", std::string(length, '0') + "5 -99\n",
+         "Enter a number: Enter a number: Average of positive numbers: 5\n"},
+        {"digits brought back by the exponent", "bookavg", "1" + std::string(length, '0') + "e-100000000 -99\n",
+         "Enter book price: Enter book price: Price average: 1\n"},
+        {"zeros after the point brought back by the exponent", "sixthpower",
+         "0." + std::string(length - 1, '0') + "1e100000000\n", "Enter a number: To the 6th power: 1"},
+        {"a word of sevens", "exprcalc", std::string(length, '7') + "+1\n",
+         "Enter expression: Result: " + sevensWrapped() + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + ": " + c.name);
+        const Outcome outcome = runBatch(c.program, c.input, 60s, std::size_t{1} << 20U, {.memoryLimit = memoryLimit});
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.errors, "");
+        EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
+    }
+}
+
+} // namespace
