@@ -24,6 +24,37 @@ std::string bytesFrom(int first, int last)
     return bytes;
 }
 
+// The answers the rules give to the bytes of `input`, each taken as a signed code.
+std::string answersTo(const std::string& input)
+{
+    std::string answers;
+    for (const char byte : input) {
+        const auto code = static_cast<signed char>(byte);
+        if (code == ' ' || (code >= '\t' && code <= '\r')) {
+            continue;
+        }
+        if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
+            answers += letter;
+        } else if (code >= '0' && code <= '9') {
+            answers += digit;
+        } else {
+            answers += special;
+        }
+    }
+    return answers;
+}
+
+// Every byte value a thousand times, in an order that keeps changing, so that
+// the input spans many blocks.
+std::string everyByteMixed()
+{
+    std::string bytes;
+    for (std::size_t n = 0; n < 256 * 1000; ++n) {
+        bytes += static_cast<char>((n * 167 + n / 256) % 256);
+    }
+    return bytes;
+}
+
 const std::vector<Case> cases = {
     charkind("several characters on one line", "a1!\n", letter + digit + special),
     charkind("letters at the ends of both ranges", "AZaz\n", repeat(letter, 4)),
@@ -37,6 +68,8 @@ const std::vector<Case> cases = {
     charkind("a character outside ASCII gets one answer per byte", "\xc3\xa9\n", repeat(special, 2)),
     charkind("last character without a line end", "q", letter),
     charkind("long input crosses many output blocks", repeat("a1! ", 20000), repeat(letter + digit + special, 20000)),
+    charkind("every byte value in one block", bytesFrom(0, 255), answersTo(bytesFrom(0, 255))),
+    charkind("every byte value across many blocks", everyByteMixed(), answersTo(everyByteMixed())),
 };
 PROGRAM_CASES(charkind, cases);
 
