@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -41,7 +40,6 @@ int main()
 
     // The line can run to gigabytes: the terms are gathered in a buffer and written in large blocks,
     // and each is formatted without a division per digit or a branch on its length.
-    static_assert(std::endian::native == std::endian::little, "digits are stored from the lowest byte of a word");
     std::array<char, 65536> terms{};
     std::size_t used = 0;
     while (number > 0) {
@@ -56,13 +54,18 @@ int main()
             isNegative ? 0U - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
         const std::uint32_t leading = magnitude / 100000000U; // the digits before the last eight: 0 to 42
         const std::uint64_t lastEight = magnitude % 100000000U;
-        // Split the last eight digits into halves, quarters and single digits, each lane of one
-        // 64-bit word at a time, the first digit ending in the lowest byte.
+        // The last eight digits are split within one 64-bit word: into two lanes of four digits,
+        // then four lanes of two, then eight lanes of one, the first digit in the lowest byte.
+        // Each division by a constant is a multiplication and a shift, exact for the lanes' values:
+        // x * 10486 >> 20 is x / 100 for x below 10^4, and x * 103 >> 10 is x / 10 for x below 100.
+        // The masks keep each lane's quotient (below 100 takes 7 bits, below 10 takes 4) and drop
+        // the bits that spill over from the lane below; the remainders go into the lanes above.
         const std::uint64_t halves = lastEight / 10000U | (lastEight % 10000U) << 32U;
-        std::uint64_t quarters = (halves * 10486U) >> 20U & 0x0000007F0000007FU; // each lane divided by 100
+        std::uint64_t quarters = (halves * 10486U) >> 20U & 0x0000007F0000007FU;
         quarters |= (halves - quarters * 100U) << 16U;
-        std::uint64_t digits = (quarters * 103U) >> 10U & 0x000F000F000F000FU; // each lane divided by 10
+        std::uint64_t digits = (quarters * 103U) >> 10U & 0x000F000F000F000FU;
         digits |= (quarters - digits * 10U) << 8U;
+        // The leading zeros are the lowest zero bytes; 0x30 in every byte makes digits characters.
         const int droppedZeros = leading > 0 ? 0 : lastEight == 0 ? 7 : std::countr_zero(digits) / 8;
         const std::uint64_t text = (digits | 0x3030303030303030U) >> (8 * droppedZeros);
 
@@ -73,7 +76,9 @@ int main()
         used += leading >= 10 ? 1 : 0;
         terms[used] = static_cast<char>('0' + leading % 10);
         used += leading >= 1 ? 1 : 0;
-        std::memcpy(&terms[used], &text, sizeof text);
+        for (std::size_t k = 0; k < sizeof text; ++k) { // byte by byte, whatever the machine's byte order
+            terms[used + k] = static_cast<char>(text >> (8 * k) & 0xFFU);
+        }
         used += sizeof text - static_cast<std::size_t>(droppedZeros);
         terms[used++] = ',';
         terms[used++] = ' ';
