@@ -49,7 +49,7 @@ std::string answersTo(const std::string& input)
 std::string everyByteMixed()
 {
     std::string bytes;
-    for (std::size_t n = 0; n < 256 * 1000; ++n) {
+    for (std::size_t n = 0; n < std::size_t{256} * 1000; ++n) {
         bytes += static_cast<char>((n * 167 + n / 256) % 256);
     }
     return bytes;
