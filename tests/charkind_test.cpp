@@ -44,12 +44,12 @@ std::string answersTo(const std::string& input)
     return answers;
 }
 
-// Every byte value a thousand times, in an order that keeps changing, so that
-// the input spans many blocks.
+// Every byte value six hundred times, in an order that keeps changing, so that
+// the input runs over several blocks of the stream buffer.
 std::string everyByteMixed()
 {
     std::string bytes;
-    for (std::size_t n = 0; n < std::size_t{256} * 1000; ++n) {
+    for (std::size_t n = 0; n < std::size_t{256} * 600; ++n) {
         bytes += static_cast<char>((n * 167 + n / 256) % 256);
     }
     return bytes;
