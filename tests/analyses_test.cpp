@@ -90,6 +90,13 @@ const std::vector<Case> cases = {
     sixthpower("entry beyond single precision", "-1e39\n", "inf"),
     sixthpower("entry beyond double precision fails", "1e309\n", "0"),
     sixthpower("power below the smallest number", "1e-8\n", "0"),
+    sixthpower("an exponent mark without digits is left", "2e\n", "64"),
+    sixthpower("an exponent mark and sign without digits are left", "1.5e+\n", "11.3906"),
+    sixthpower("digits after the point only", "+.5\n", "0.015625"),
+    sixthpower("an infinity written out is no number", "inf\n", "0"),
+    sixthpower("not a number written out is no number", "nan\n", "0"),
+    sixthpower("hexadecimal is read as far as its leading zero", "0x10\n", "0"),
+    sixthpower("a sign alone is no number", "-\n", "0"),
 
     fibline("three further terms", "3\n", "2, 3, 5, 8, "),
     fibline("five further terms", "5\n", "2, 3, 5, 8, 13, 21, "),
