@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -25,14 +26,17 @@ int main()
     // it is copied without a branch on its kind or its length.
     constexpr std::string_view prompt = "Enter a character: ";
     enum Kind : std::uint8_t { whiteSpace, isLetter, isNumber, isSpecial };
-    constexpr std::array<std::string_view, 4> texts = {
+    static constexpr std::array<std::string_view, 4> texts = {
         "", "It's a letter\nEnter a character: ", "It's a number\nEnter a character: ",
         "It's a special character\nEnter a character: "};
     constexpr std::size_t padded = 48;
-    std::array<std::array<char, padded>, 4> replies{};
-    for (std::size_t kind = 0; kind < texts.size(); ++kind) {
-        std::memcpy(replies.at(kind).data(), texts.at(kind).data(), texts.at(kind).size());
-    }
+    constexpr auto replies = [] {
+        std::array<std::array<char, padded>, 4> table{};
+        for (std::size_t kind = 0; kind < texts.size(); ++kind) {
+            std::copy(texts.at(kind).begin(), texts.at(kind).end(), table.at(kind).begin());
+        }
+        return table;
+    }();
 
     // The kind of every byte, worked out once by the rules, each byte taken as a signed code.
     std::array<Kind, 256> kinds{};
@@ -55,8 +59,8 @@ int main()
     std::cin.tie(nullptr);
     std::array<char, 65536> block{};
     std::array<char, 262144> answers{};
-    std::memcpy(answers.data(), prompt.data(), prompt.size());
-    std::size_t used = prompt.size();
+    std::cout << prompt;
+    std::size_t used = 0;
 
     for (;;) {
         auto held = static_cast<std::size_t>(std::cin.readsome(block.data(), block.size()));
