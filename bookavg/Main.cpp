@@ -57,12 +57,12 @@ int main()
     std::string numeral;
     numeral.reserve(keptDigits + 32);
     bool exponentMarkLeft = false;
-    // A numeral: white space skipped, an optional sign, digits with an optional point (at least
+    // A number: white space skipped, an optional sign, digits with an optional point (at least
     // one digit), an optional exponent; the longest such prefix is taken. It is converted at
     // double precision, then rounded to single. A value beyond double precision fails the read.
     const auto readSingle = [&](float& target) {
         if (exponentMarkLeft) {
-            return false; // an exponent mark without digits was left in the input, and no numeral starts so
+            return false; // an exponent mark without digits was left in the input, and no number starts so
         }
         int next = peek();
         while (next == ' ' || (next >= '\t' && next <= '\r')) {
@@ -77,7 +77,7 @@ int main()
         }
         const std::size_t start = numeral.size();
         std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power
-        std::uint64_t significand = 0; // the digits kept, as a whole numeral; used only while there are few
+        std::uint64_t significand = 0; // the digits kept, as a whole number; used only while there are few
         bool hasDigits = false;
         bool dropsNonZero = false;
         const auto addDigit = [&](bool beforePoint) {

@@ -55,7 +55,7 @@ int main()
     constexpr std::int64_t exponentLimit = 1000000000; // far beyond any double, and no overflow when added
     std::string numeral;
     numeral.reserve(keptDigits + 32);
-    // A numeral: white space skipped, an optional sign, digits with an optional point (at least
+    // A number: white space skipped, an optional sign, digits with an optional point (at least
     // one digit), an optional exponent; the longest such prefix is taken. It is converted at
     // double precision, then rounded to single. A value beyond double precision fails the read.
     const auto readSingle = [&](float& target) {
@@ -72,7 +72,7 @@ int main()
         }
         const std::size_t start = numeral.size();
         std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power
-        std::uint64_t significand = 0; // the digits kept, as a whole numeral; used only while there are few
+        std::uint64_t significand = 0; // the digits kept, as a whole number; used only while there are few
         bool hasDigits = false;
         bool dropsNonZero = false;
         const auto addDigit = [&](bool beforePoint) {
