@@ -52,8 +52,8 @@ Child spawn(const std::string& path, Streams streams)
     std::array<int, 2> output{-1, -1};
     std::array<int, 2> errors{-1, -1};
     const bool inputPipe = streams.input == Source::Pipe;
-    const bool outputPipe =
-        streams.output == Sink::Pipe || streams.output == Sink::ReaderGone || streams.output == Sink::ReaderLeaves;
+    const bool readerGoes = streams.output == Sink::ReaderGone || streams.output == Sink::ReaderLeaves;
+    const bool outputPipe = streams.output == Sink::Pipe || readerGoes;
     const bool piped = (!inputPipe || pipe2(input.data(), O_CLOEXEC) == 0) &&
                        (!outputPipe || pipe2(output.data(), O_CLOEXEC) == 0) && pipe2(errors.data(), O_CLOEXEC) == 0;
     if (piped) {
@@ -94,7 +94,7 @@ Child spawn(const std::string& path, Streams streams)
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
-        if (streams.output == Sink::Pipe || streams.output == Sink::Full || streams.output == Sink::Closed) {
+        if (!readerGoes) {
             sigaddset(&defaults, SIGPIPE);
         }
         posix_spawnattr_setsigdefault(&attributes, &defaults);
