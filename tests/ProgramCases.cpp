@@ -2,20 +2,28 @@
 
 #include "ProgramRunner.hpp"
 
-TEST_P(BatchTest, WritesExactlyTheExpectedBytes)
+void expectBatch(const Case& c)
 {
-    const Case& c = GetParam();
+    SCOPED_TRACE(c.program + ": " + c.name);
     const Outcome outcome = runBatch(c.program, c.input);
     EXPECT_FALSE(outcome.timedOut) << "did not end in time";
     EXPECT_EQ(outcome.output, c.output);
     EXPECT_EQ(outcome.errors, "");
-    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
+}
+
+TEST_P(BatchTest, WritesExactlyTheExpectedBytes)
+{
+    expectBatch(GetParam());
 }
 
 namespace {
 
 void runDialogue(const Dialogue& dialogue, Channel channel)
 {
+    if (channel == Channel::Console && windowsPrograms()) {
+        GTEST_SKIP() << "Windows has no pseudo-terminal";
+    }
     Session session(dialogue.program, channel);
     for (const Exchange& exchange : dialogue.exchanges) {
         ASSERT_TRUE(session.expect(exchange.shown));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ struct Case {
     std::string input;
     std::string output; // every byte of standard output; the exit status must be 0
 };
+
+// Runs the case and checks every byte of its output, an empty standard error and status 0.
+void expectBatch(const Case& c);
 
 // A dialogue: wait for each `shown` text, then type `entry`; an empty entry
 // ends the input. After the last entry, `ending` is written and the program
@@ -49,6 +53,21 @@ inline std::string repeat(const std::string& text, std::size_t times)
     return repeated;
 }
 
+// fibline's line for N: 2, then N further terms of 1, 2, 3, 5, ..., in 32-bit wrapping arithmetic.
+inline std::string additiveLine(int count)
+{
+    std::uint32_t previous = 1;
+    std::uint32_t current = 2;
+    std::string line = "2, ";
+    for (int n = 0; n < count; ++n) {
+        const std::uint32_t next = previous + current;
+        line += std::to_string(static_cast<std::int32_t>(next)) + ", ";
+        previous = current;
+        current = next;
+    }
+    return line;
+}
+
 // Test names may hold only letters, digits and underscores.
 inline std::string testName(const std::string& description)
 {
@@ -75,6 +94,9 @@ class BatchTest : public testing::TestWithParam<Case>
 class DialogueTest : public testing::TestWithParam<Dialogue>
 {
 };
+
+// Table parameters stay small: every test process builds every table when it
+// starts. Large inputs are built inside the test that runs them.
 
 // Registers a table of batch cases and the dialogues of one program.
 #define PROGRAM_CASES(program, cases) INSTANTIATE_TEST_SUITE_P(program, BatchTest, testing::ValuesIn(cases), caseName)

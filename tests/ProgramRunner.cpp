@@ -4,22 +4,67 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A child that exits early must not kill the test with SIGPIPE; the child
-// itself gets the default action back before it starts, unless a test wants
-// to see what it does when SIGPIPE is ignored.
+// A child that exits early must not kill the test with SIGPIPE. Each program
+// starts with SIGPIPE and SIGINT at their default actions and no signal blocked,
+// whatever the suite inherited, unless a test asks for SIGPIPE ignored.
 const bool ignoringBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+std::string fromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): read before any thread starts
+    return value != nullptr ? value : "";
+}
+
+// The launcher's words, then the program's path.
+std::vector<std::string> commandFor(const std::string& program)
+{
+    std::vector<std::string> words;
+    std::istringstream launcher(fromEnvironment("CONSOLESET_LAUNCHER"));
+    for (std::string word; launcher >> word;) {
+        words.push_back(word);
+    }
+    words.push_back(programPath(program));
+    return words;
+}
+
+// The words as exec takes them; they live as long as `words`.
+std::vector<char*> argumentsOf(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Windows programs write CRLF line ends; the tests compare with LF.
+std::string withUnixLineEnds(std::string text)
+{
+    if (windowsPrograms()) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+        }
+    }
+    return text;
+}
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -45,15 +90,15 @@ struct Child {
 
 // Starts the program with its standard streams set up as asked. When it cannot
 // be started, nothing is left open and the pid is -1.
-Child spawn(const std::string& path, Streams streams)
+Child spawn(const std::string& program, Streams streams)
 {
     Child child;
     std::array<int, 2> input{-1, -1};
     std::array<int, 2> output{-1, -1};
     std::array<int, 2> errors{-1, -1};
-    const bool inputPipe = streams.input == Source::Pipe;
-    const bool readerGoes = streams.output == Sink::ReaderGone || streams.output == Sink::ReaderLeaves;
-    const bool outputPipe = streams.output == Sink::Pipe || readerGoes;
+    const bool inputPipe = streams.input == Source::Pipe || streams.input == Source::Held;
+    const bool outputPipe =
+        streams.output == Sink::Pipe || streams.output == Sink::ReaderGone || streams.output == Sink::ReaderLeaves;
     const bool piped = (!inputPipe || pipe2(input.data(), O_CLOEXEC) == 0) &&
                        (!outputPipe || pipe2(output.data(), O_CLOEXEC) == 0) && pipe2(errors.data(), O_CLOEXEC) == 0;
     if (piped) {
@@ -64,6 +109,7 @@ Child spawn(const std::string& path, Streams streams)
         posix_spawn_file_actions_init(&actions);
         switch (streams.input) {
         case Source::Pipe:
+        case Source::Held:
             posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
             break;
         case Source::Directory:
@@ -94,18 +140,22 @@ Child spawn(const std::string& path, Streams streams)
         posix_spawnattr_init(&attributes);
         sigset_t defaults;
         sigemptyset(&defaults);
-        if (!readerGoes) {
+        sigaddset(&defaults, SIGINT);
+        if (!streams.brokenPipeIgnored) {
             sigaddset(&defaults, SIGPIPE);
         }
         posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        sigset_t unblocked;
+        sigemptyset(&unblocked);
+        posix_spawnattr_setsigmask(&attributes, &unblocked);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
         // A memory limit is set by util-linux's prlimit, which then starts the program.
-        std::string limit = "--as=" + std::to_string(streams.memoryLimit);
-        std::array<char*, 4> argv{const_cast<char*>(path.c_str()), nullptr, nullptr, nullptr};
+        std::vector<std::string> words = commandFor(program);
         if (streams.memoryLimit > 0) {
-            argv = {const_cast<char*>("prlimit"), limit.data(), const_cast<char*>(path.c_str()), nullptr};
+            words.insert(words.begin(), {"prlimit", "--as=" + std::to_string(streams.memoryLimit)});
         }
+        std::vector<char*> argv = argumentsOf(words);
         if (posix_spawnp(&child.pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
             child.pid = -1;
         }
@@ -179,16 +229,28 @@ bool drain(int fd, std::string& into)
 
 std::string programPath(const std::string& program)
 {
-    return std::string(PROGRAM_DIR) + "/" + program;
+    const std::string programs = fromEnvironment("CONSOLESET_PROGRAMS");
+    const std::string path = (programs.empty() ? std::string(PROGRAM_DIR) : programs) + "/" + program;
+    return std::filesystem::exists(path + ".exe") ? path + ".exe" : path;
+}
+
+bool launched()
+{
+    return !fromEnvironment("CONSOLESET_LAUNCHER").empty();
+}
+
+bool windowsPrograms()
+{
+    static const bool windows = programPath("exprcalc").ends_with(".exe");
+    return windows;
 }
 
 Outcome runBatch(const std::string& program, const std::string& input, std::chrono::milliseconds timeout,
                  std::size_t outputLimit, Streams streams)
 {
-    const auto started = Clock::now();
-    const auto deadline = started + timeout;
+    const auto deadline = Clock::now() + timeout;
     Outcome outcome;
-    Child child = spawn(programPath(program), streams);
+    Child child = spawn(program, streams);
     if (child.pid < 0) {
         ADD_FAILURE() << "cannot start " << programPath(program);
         return outcome;
@@ -196,14 +258,23 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
     if (child.toChild >= 0) {
         fcntl(child.toChild, F_SETFL, O_NONBLOCK);
     }
+    // Held input stays open until the program has ended.
+    std::size_t written = 0;
+    const auto inputDone = [&] {
+        if (streams.input != Source::Held) {
+            closeIfOpen(child.toChild);
+        }
+    };
     if (input.empty()) {
-        closeIfOpen(child.toChild);
+        inputDone();
     }
 
-    std::size_t written = 0;
     while (child.fromChild >= 0 || child.errorsFromChild >= 0) {
+        // When the reader is to leave, the input waits until it has.
+        const bool writing = child.toChild >= 0 && written < input.size() &&
+                             (streams.output != Sink::ReaderLeaves || child.fromChild < 0);
         std::array<pollfd, 3> watched{pollfd{child.fromChild, POLLIN, 0}, pollfd{child.errorsFromChild, POLLIN, 0},
-                                      pollfd{child.toChild, POLLOUT, 0}};
+                                      pollfd{writing ? child.toChild : -1, POLLOUT, 0}};
         if (poll(watched.data(), watched.size(), millisecondsUntil(deadline)) <= 0) {
             if (Clock::now() >= deadline) {
                 break;
@@ -215,8 +286,10 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
-            if ((n < 0 && errno != EAGAIN) || written == input.size()) {
-                closeIfOpen(child.toChild);
+            if (n < 0 && errno != EAGAIN) {
+                closeIfOpen(child.toChild); // the program has stopped reading
+            } else if (written == input.size()) {
+                inputDone();
             }
         }
         if (watched[0].revents != 0 &&
@@ -239,27 +312,33 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
     if (outcome.truncated) {
         outcome.timedOut = false; // it was killed for its output, not for its time
     }
-    outcome.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    outcome.output = withUnixLineEnds(std::move(outcome.output));
+    outcome.errors = withUnixLineEnds(std::move(outcome.errors));
     return outcome;
 }
 
 Session::Session(const std::string& program, Channel channel) : channel_(channel)
 {
-    const std::string path = programPath(program);
     if (channel == Channel::Pipe) {
-        const Child child = spawn(path, {});
+        const Child child = spawn(program, {});
         child_ = child.pid;
         toChild_ = child.toChild;
         fromChild_ = child.fromChild;
         errorsFromChild_ = child.errorsFromChild;
     } else {
+        std::vector<std::string> words = commandFor(program);
+        std::vector<char*> argv = argumentsOf(words);
         int terminal = -1;
         child_ = forkpty(&terminal, nullptr, nullptr, nullptr);
         if (child_ == 0) {
-            if (std::signal(SIGPIPE, SIG_DFL) == SIG_ERR) {
+            sigset_t unblocked;
+            sigemptyset(&unblocked);
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the child of a fork has one thread
+            const bool mask = sigprocmask(SIG_SETMASK, &unblocked, nullptr) == 0;
+            if (!mask || std::signal(SIGPIPE, SIG_DFL) == SIG_ERR || std::signal(SIGINT, SIG_DFL) == SIG_ERR) {
                 _exit(127);
             }
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         if (child_ > 0) {
@@ -268,7 +347,7 @@ Session::Session(const std::string& program, Channel channel) : channel_(channel
         }
     }
     if (child_ < 0) {
-        ADD_FAILURE() << "cannot start " << path;
+        ADD_FAILURE() << "cannot start " << programPath(program);
         return;
     }
     // Typing must not block past a test's deadline, should the program stop reading.
@@ -290,7 +369,7 @@ Session::~Session()
 
 std::string Session::onScreen(const std::string& text) const
 {
-    if (channel_ == Channel::Pipe) {
+    if (channel_ == Channel::Pipe && !windowsPrograms()) {
         return text;
     }
     std::string shown;
@@ -390,7 +469,7 @@ Outcome Session::finish(std::chrono::milliseconds timeout)
     const auto deadline = Clock::now() + timeout;
     while (readSome(deadline)) {
     }
-    outcome.output = received_.substr(seen_);
+    outcome.output = withUnixLineEnds(received_.substr(seen_));
     seen_ = received_.size();
     reap(child_, deadline, outcome);
     child_ = -1;
@@ -398,5 +477,6 @@ Outcome Session::finish(std::chrono::milliseconds timeout)
         while (drain(errorsFromChild_, outcome.errors)) {
         }
     }
+    outcome.errors = withUnixLineEnds(std::move(outcome.errors));
     return outcome;
 }

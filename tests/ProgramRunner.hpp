@@ -11,10 +11,18 @@
 
 using namespace std::chrono_literals;
 
+// A deadline only guards against a hang: a program that behaves ends long before it.
 inline constexpr std::chrono::milliseconds defaultTimeout = 20s;
 
-// Full path of a program of the set in the build tree.
+// The programs under test are in the folder that CONSOLESET_PROGRAMS names, by default
+// this build's own. CONSOLESET_LAUNCHER, when set, is a command (words separated by
+// blanks) that runs each of them, such as an emulator.
 std::string programPath(const std::string& program);
+// Whether a launcher runs the programs.
+bool launched();
+// Whether the programs are Windows programs: their line ends are CRLF, which the
+// harness maps to LF, and there is no terminal, /dev/full or directory to give them.
+bool windowsPrograms();
 
 struct Outcome {
     std::string output;
@@ -23,20 +31,21 @@ struct Outcome {
     int signal = 0;         // the signal, when one ended it
     bool timedOut = false;  // it was killed because it did not end in time
     bool truncated = false; // it was stopped because its output passed the limit
-    long peakMemoryKiB = 0; // the most memory it held at once
-    std::chrono::milliseconds elapsed{};
 };
 
 // Where the program's standard input comes from, and where its standard output goes.
-// Apart from the pipes and the endless source, each stands for a fault the program
-// must report. For the two whose reader goes, SIGPIPE is left ignored: the reader
-// has gone before the program starts, or leaves once the first output has arrived.
-enum class Source { Pipe, Directory, Closed, Endless };
+// Held is a pipe that stays open, silent, once the input is written, so that a program
+// that reads past its input waits for ever. Endless is /dev/zero. The other sources and
+// the sinks other than a pipe each stand for a fault the program must report. The
+// reader of the output has gone before the program starts, or leaves once the first
+// output has arrived; only then is the input written.
+enum class Source { Pipe, Held, Directory, Closed, Endless };
 enum class Sink { Pipe, Full, Closed, ReaderGone, ReaderLeaves };
 struct Streams {
     Source input = Source::Pipe;
     Sink output = Sink::Pipe;
-    std::size_t memoryLimit = 0; // bytes of address space the program may take; 0 for no limit
+    bool brokenPipeIgnored = false; // the program starts with SIGPIPE ignored, not at its default action
+    std::size_t memoryLimit = 0;    // bytes of address space the program may take; 0 for no limit
 };
 
 // Writes `input` to the program's standard input, closes it, and collects all

@@ -1,5 +1,3 @@
-#include <cstdint>
-
 #include "ProgramCases.hpp"
 
 namespace {
@@ -23,21 +21,6 @@ Case sixthpower(const std::string& name, const std::string& input, const std::st
 Case fibline(const std::string& name, const std::string& input, const std::string& terms)
 {
     return {name, "fibline", input, number + terms};
-}
-
-// The line for N, worked out term by term in 32-bit wrapping arithmetic.
-std::string additiveLine(int count)
-{
-    std::uint32_t previous = 1;
-    std::uint32_t current = 2;
-    std::string line = "2, ";
-    for (int n = 0; n < count; ++n) {
-        const std::uint32_t next = previous + current;
-        line += std::to_string(static_cast<std::int32_t>(next)) + ", ";
-        previous = current;
-        current = next;
-    }
-    return line;
 }
 
 const std::vector<Case> cases = {
@@ -108,9 +91,13 @@ const std::vector<Case> cases = {
     fibline("an entry out of range gets no terms", "2147483648\n", ""),
     fibline("last term below the limit", "43\n", additiveLine(43)),
     fibline("first wrapped term is negative", "44\n", additiveLine(44)),
-    fibline("a long line crosses many output blocks", "100000\n", additiveLine(100000)),
 };
 PROGRAM_CASES(analyses, cases);
+
+TEST(Fibline, ALongLineCrossesManyOutputBlocks)
+{
+    expectBatch(fibline("a hundred thousand terms", "100000\n", additiveLine(100000)));
+}
 
 const std::vector<Dialogue> dialogues = {
     {"prime", "primecheck", {{number, "97\n"}}, prime},

@@ -67,11 +67,16 @@ const std::vector<Case> cases = {
     charkind("bytes above 127 are special", bytesFrom(128, 255), repeat(special, 128)),
     charkind("a character outside ASCII gets one answer per byte", "\xc3\xa9\n", repeat(special, 2)),
     charkind("last character without a line end", "q", letter),
-    charkind("long input crosses many output blocks", repeat("a1! ", 20000), repeat(letter + digit + special, 20000)),
     charkind("every byte value in one block", bytesFrom(0, 255), answersTo(bytesFrom(0, 255))),
-    charkind("every byte value across many blocks", everyByteMixed(), answersTo(everyByteMixed())),
 };
 PROGRAM_CASES(charkind, cases);
+
+TEST(Charkind, LongInputCrossesManyInputAndOutputBlocks)
+{
+    expectBatch(charkind("a line", repeat("a1! ", 20000), repeat(letter + digit + special, 20000)));
+    const std::string bytes = everyByteMixed();
+    expectBatch(charkind("every byte value", bytes, answersTo(bytes)));
+}
 
 const std::vector<Dialogue> dialogues = {
     {"several characters, an empty line, then the end of input",
@@ -86,6 +91,9 @@ PROGRAM_DIALOGUES(charkind, dialogues);
 
 TEST(CharkindInterrupt, TheInterruptKeyEndsItAfterItsAnswersWereShown)
 {
+    if (windowsPrograms()) {
+        GTEST_SKIP() << "Windows has no pseudo-terminal";
+    }
     Session session("charkind", Channel::Console);
     ASSERT_TRUE(session.expect(prompt));
     ASSERT_TRUE(session.type("x7\n"));

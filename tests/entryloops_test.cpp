@@ -55,7 +55,6 @@ const std::vector<Case> posavgCases = {
     posavg("sum wraps", "2147483647 1 -99\n", 3, average("-1073741824")),
     posavg("CRLF line ends", "5\r\n10\r\n-99\r\n", 3, average("7")),
     posavg("a number stops at the first other byte", "12abc\n", 2, average("12")),
-    posavg("bulk input across many input blocks", repeat("7\r\n  ", 100000) + "-99", 100001, average("7")),
 };
 PROGRAM_CASES(posavg, posavgCases);
 
@@ -100,7 +99,6 @@ const std::vector<Case> bookavgCases = {
     bookavg("empty input", "", 1, ""),
     bookavg("unreadable entry ends the list", "3 abc -99\n", 2, "3"),
     bookavg("a price stops at the first other byte", "3.5$ -99\n", 2, "3.5"),
-    bookavg("bulk input across many input blocks", repeat("0.5\t", 100000) + "-99\n", 100001, "0.5"),
     bookavg("an exponent mark without digits is left, and the next read fails there", "2 1e -99\n", 3, "1.5"),
     bookavg("an exponent mark and sign without digits are left", "2 1.5e+ -99\n", 3, "1.75"),
     bookavg("a capital exponent mark and sign without digits are left", "2 2E-x -99\n", 3, "2"),
@@ -129,6 +127,13 @@ const std::vector<Case> bookavgCases = {
     bookavg("without it the tie rounds to even", halfway + std::string(1000, '0') + " -1 -99\n", 3, "0"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
+
+TEST(EntryLoops, TakeBulkInputAcrossManyInputBlocks)
+{
+    expectBatch(posavg("entries", repeat("7\r\n  ", 100000) + "-99", 100001, average("7")));
+    expectBatch(posproduct("entries", repeat("1\t", 100000) + "3 0", 100002, "3"));
+    expectBatch(bookavg("prices", repeat("0.5\t", 100000) + "-99\n", 100001, "0.5"));
+}
 
 const std::vector<Dialogue> dialogues = {
     {"one entry a line",
@@ -182,6 +187,9 @@ TEST(EntryLoops, ThroughAPipeBothPromptsArriveWhileAnEntryMayGoOn)
 // again on the empty rest of the line, it ends the input.
 TEST(EntryLoops, OnAConsoleBothPromptsArriveWhenALineIsSentWithoutItsEnd)
 {
+    if (windowsPrograms()) {
+        GTEST_SKIP() << "Windows has no pseudo-terminal";
+    }
     for (const Loop& loop : loops) {
         SCOPED_TRACE(loop.program);
         Session session(loop.program, Channel::Console);
