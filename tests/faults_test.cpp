@@ -1,6 +1,10 @@
 // Every program against every fault of its standard streams: lost output and
-// unreadable input are reported on standard error with status 1, at once.
+// unreadable input are reported on standard error with status 1, and the
+// program stops there. A program that read on after losing its output would
+// wait for ever on input that is held open, or go on with endless work, so a
+// deadline that only guards against a hang tells it apart.
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "ProgramCases.hpp"
@@ -8,40 +12,56 @@
 
 namespace {
 
-// A program, and an entry that keeps it writing: fibline's line is gigabytes
-// long, and charkind is given endless input.
+// A program, and entries that keep it writing after its prompt, with no end to
+// the input: fibline's long line runs to gigabytes, and charkind reads /dev/zero.
 struct Subject {
+    std::string name;
     std::string program;
     std::string prompt;
-    std::string input;
+    std::string entries;
 };
 
 const std::vector<Subject> subjects = {
-    {"exprcalc", "Enter expression: ", "12+30\n"},        {"posavg", "Enter a number: ", "5 6 -99\n"},
-    {"posproduct", "Enter a value: ", "2 3 0\n"},         {"bookavg", "Enter book price: ", "2.5 3 -99\n"},
-    {"signavg", "Enter a number: ", repeat("7\n", 20)},   {"signcount", "Enter a number: ", repeat("7\n", 20)},
-    {"evencount", "Enter a number: ", repeat("7\n", 50)}, {"primecheck", "Enter a number: ", "97\n"},
-    {"topdivisor", "Enter a number: ", "100\n"},          {"sixthpower", "Enter a number: ", "1.5\n"},
-    {"fibline", "Enter a number: ", "2000000000\n"},      {"charkind", "Enter a character: ", ""},
+    {"exprcalc", "exprcalc", "Enter expression: ", "12+30\n"},
+    {"posavg", "posavg", "Enter a number: ", "5 6 "},
+    {"posproduct", "posproduct", "Enter a value: ", "2 3 "},
+    {"bookavg", "bookavg", "Enter book price: ", "2.5 3 "},
+    {"signavg", "signavg", "Enter a number: ", "7\n"},
+    {"signcount", "signcount", "Enter a number: ", "7\n"},
+    {"evencount", "evencount", "Enter a number: ", "7\n"},
+    {"primecheck", "primecheck", "Enter a number: ", "97\n"},
+    {"topdivisor", "topdivisor", "Enter a number: ", "100\n"},
+    {"sixthpower", "sixthpower", "Enter a number: ", "1.5\n"},
+    {"fibline long line", "fibline", "Enter a number: ", "2147483647\n"},
+    {"fibline short line", "fibline", "Enter a number: ", "5\n"},
+    {"charkind", "charkind", "Enter a character: ", ""},
 };
+
+enum class Expected { WriteError, ReadError, BrokenPipeSignal };
 
 struct Fault {
     std::string name;
     Streams streams;
-    std::string report; // what follows "<program>: " on standard error
+    Expected expected;
+    int error = 0; // the errno whose description the report gives
 };
 
-std::string reason(int error)
-{
-    return std::generic_category().message(error);
-}
-
+// Output lost from the start comes with no input at all, held open; output
+// lost after the prompt comes with the subject's entries.
 const std::vector<Fault> faults = {
-    {"output to a full device", {Source::Pipe, Sink::Full}, "write error: " + reason(ENOSPC)},
-    {"output closed", {Source::Pipe, Sink::Closed}, "write error: " + reason(EBADF)},
-    {"output to a pipe whose reader has gone", {Source::Pipe, Sink::ReaderGone, true}, "write error: " + reason(EPIPE)},
-    {"input a directory", {Source::Directory, Sink::Pipe}, "read error: " + reason(EISDIR)},
-    {"input closed", {Source::Closed, Sink::Pipe}, "read error: " + reason(EBADF)},
+    {"output to a full device", {Source::Held, Sink::Full}, Expected::WriteError, ENOSPC},
+    {"output closed", {Source::Held, Sink::Closed}, Expected::WriteError, EBADF},
+    {"output to a pipe whose reader has gone, SIGPIPE ignored",
+     {Source::Held, Sink::ReaderGone, true},
+     Expected::WriteError,
+     EPIPE},
+    {"output to a pipe whose reader leaves after the prompt, SIGPIPE ignored",
+     {Source::Held, Sink::ReaderLeaves, true},
+     Expected::WriteError,
+     EPIPE},
+    {"output to a pipe whose reader has gone", {Source::Held, Sink::ReaderGone}, Expected::BrokenPipeSignal},
+    {"input a directory", {Source::Directory, Sink::Pipe}, Expected::ReadError, EISDIR},
+    {"input closed", {Source::Closed, Sink::Pipe}, Expected::ReadError, EBADF},
 };
 
 struct FaultCase {
@@ -49,25 +69,15 @@ struct FaultCase {
     Fault fault;
 };
 
-// Only the two programs that go on writing can lose their reader while they write.
-const Fault readerLeaves = {
-    "output to a pipe whose reader leaves while it writes", {Source::Pipe, Sink::ReaderLeaves, true}, faults[2].report};
-
 std::vector<FaultCase> everyProgramAgainstEveryFault()
 {
     std::vector<FaultCase> cases;
     for (const Subject& subject : subjects) {
-        const bool goesOnWriting = subject.program == "fibline" || subject.program == "charkind";
-        for (const Fault& fault : faults) {
+        for (Fault fault : faults) {
+            if (subject.program == "charkind" && fault.streams.input == Source::Held) {
+                fault.streams.input = Source::Endless;
+            }
             cases.push_back({subject, fault});
-        }
-        if (goesOnWriting) {
-            cases.push_back({subject, readerLeaves});
-        }
-    }
-    for (FaultCase& c : cases) {
-        if (c.subject.program == "charkind" && c.fault.streams.input == Source::Pipe) {
-            c.fault.streams.input = Source::Endless;
         }
     }
     return cases;
@@ -76,28 +86,51 @@ std::vector<FaultCase> everyProgramAgainstEveryFault()
 // NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const FaultCase& c, std::ostream* os)
 {
-    *os << c.subject.program << ": " << c.fault.name;
+    *os << c.subject.name << ": " << c.fault.name;
 }
 
 class FaultTest : public testing::TestWithParam<FaultCase>
 {
 };
 
-TEST_P(FaultTest, IsReportedAndEndsTheProgramAtOnce)
+TEST_P(FaultTest, IsReportedAndEndsTheProgram)
 {
     const FaultCase& c = GetParam();
-    const Outcome outcome = runBatch(c.subject.program, c.subject.input, 10s, std::size_t{64} << 20U, c.fault.streams);
-    EXPECT_FALSE(outcome.timedOut) << "did not end";
-    EXPECT_EQ(outcome.errors, c.subject.program + ": " + c.fault.report + "\n");
-    EXPECT_EQ(outcome.exitCode, 1) << "ended by signal " << outcome.signal;
-    if (c.fault.streams.output == Sink::Pipe) {
+    const Streams streams = c.fault.streams;
+    if (windowsPrograms() && streams.output == Sink::Full) {
+        GTEST_SKIP() << "Windows has no /dev/full";
+    }
+    if (windowsPrograms() && streams.input == Source::Directory) {
+        GTEST_SKIP() << "Windows has no directory to give as input";
+    }
+    if (windowsPrograms() && c.fault.expected == Expected::BrokenPipeSignal) {
+        GTEST_SKIP() << "Windows has no SIGPIPE";
+    }
+    const std::string input = streams.output == Sink::ReaderLeaves ? c.subject.entries : "";
+    const Outcome outcome = runBatch(c.subject.program, input, 10s, std::size_t{64} << 20U, streams);
+    ASSERT_FALSE(outcome.timedOut) << "did not end";
+    switch (c.fault.expected) {
+    case Expected::BrokenPipeSignal:
+        EXPECT_EQ(outcome.signal, SIGPIPE) << "exit status " << outcome.exitCode;
+        EXPECT_EQ(outcome.errors, "");
+        break;
+    case Expected::WriteError:
+    case Expected::ReadError: {
+        const std::string kind = c.fault.expected == Expected::WriteError ? "write" : "read";
+        EXPECT_EQ(outcome.errors,
+                  c.subject.program + ": " + kind + " error: " + std::generic_category().message(c.fault.error) + "\n");
+        EXPECT_EQ(outcome.exitCode, 1) << "ended by signal " << outcome.signal;
+        break;
+    }
+    }
+    if (streams.output == Sink::Pipe) {
         EXPECT_EQ(outcome.output, c.subject.prompt) << "wrote more than the prompt that waited";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPrograms, FaultTest, testing::ValuesIn(everyProgramAgainstEveryFault()),
                          [](const testing::TestParamInfo<FaultCase>& param) {
-                             return testName(param.param.subject.program + " " + param.param.fault.name);
+                             return testName(param.param.subject.name + " " + param.param.fault.name);
                          });
 
 } // namespace
