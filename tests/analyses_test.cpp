@@ -73,6 +73,11 @@ const std::vector<Case> cases = {
     sixthpower("entry beyond single precision", "-1e39\n", "inf"),
     sixthpower("entry beyond double precision fails", "1e309\n", "0"),
     sixthpower("power below the smallest number", "1e-8\n", "0"),
+    // Rounded to binary32 after each product, these print otherwise than the exact power would.
+    sixthpower("each product is rounded to single precision", "66\n", "8.26539e+10"),
+    sixthpower("each product of a fraction is rounded to single precision", "7.4\n", "164207"),
+    sixthpower("each product below one is rounded to single precision", "0.79\n", "0.243087"),
+    sixthpower("each product of a negative number is rounded to single precision", "-99.5\n", "9.70373e+11"),
     sixthpower("an exponent mark without digits is left", "2e\n", "64"),
     sixthpower("an exponent mark and sign without digits are left", "1.5e+\n", "11.3906"),
     sixthpower("digits after the point only", "+.5\n", "0.015625"),

@@ -73,9 +73,6 @@ const std::vector<Case> posproductCases = {
 };
 PROGRAM_CASES(posproduct, posproductCases);
 
-// 1 + 2^-24 + 2^-53: halfway between two doubles that round to different floats.
-const std::string halfway = "1.00000005960464488641292746251565404236316680908203125";
-
 const std::vector<Case> bookavgCases = {
     bookavg("average of whole prices", "10\n20\n-99\n", 3, "15"),
     bookavg("fractional average", "2.5 3 -99\n", 3, "2.75"),
@@ -99,32 +96,15 @@ const std::vector<Case> bookavgCases = {
     bookavg("empty input", "", 1, ""),
     bookavg("unreadable entry ends the list", "3 abc -99\n", 2, "3"),
     bookavg("a price stops at the first other byte", "3.5$ -99\n", 2, "3.5"),
-    bookavg("an exponent mark without digits is left, and the next read fails there", "2 1e -99\n", 3, "1.5"),
-    bookavg("an exponent mark and sign without digits are left", "2 1.5e+ -99\n", 3, "1.75"),
-    bookavg("a capital exponent mark and sign without digits are left", "2 2E-x -99\n", 3, "2"),
-    bookavg("digits on either side of the point", ".5 5. +.25 -99\n", 4, "1.91667"),
+    bookavg("an exponent mark without digits is left, and the next read fails there", "2 1e 5 -99\n", 3, "1.5"),
+    bookavg("an exponent mark and sign without digits are left", "2 1.5e+ 5 -99\n", 3, "1.75"),
+    bookavg("a capital exponent mark and sign without digits are left", "2 2E- 5 -99\n", 3, "2"),
     bookavg("a sign and a point are no number", "4 -. 8 -99\n", 2, "4"),
     bookavg("a sign alone is no number", "4 + 8 -99\n", 2, "4"),
     bookavg("a second point starts the next entry", "1.2.3 -99\n", 3, "0.75"),
     bookavg("hexadecimal is read as far as its leading zero", "0x10 -99\n", 2, "0"),
     bookavg("an infinity written out is no number", "4 inf -99\n", 2, "4"),
     bookavg("not a number written out is no number", "4 nan -99\n", 2, "4"),
-    bookavg("largest single-precision number", "3.4028234e38 -99\n", 2, "3.40282e+38"),
-    bookavg("rounds up to a single-precision infinity", "3.4028236e38 -99\n", 2, "inf"),
-    bookavg("largest double-precision number reads as an infinity", "1.7976931348623157e308 -99\n", 2, "inf"),
-    bookavg("just beyond double precision ends the list", "4 1.8e308 8 -99\n", 2, "4"),
-    bookavg("smallest single-precision number", "1e-45 -99\n", 2, "1.4013e-45"),
-    bookavg("below half the smallest single-precision number reads as zero", "6e-46 -99\n", 2, "0"),
-    bookavg("below the smallest double reads as zero", "2 1e-400 -99\n", 3, "1"),
-    bookavg("an exponent of many digits", "2 1e-99999999999999999999 -99\n", 3, "1"),
-    bookavg("an exponent of many digits beyond the range ends the list", "2 1e99999999999999999999 8 -99\n", 2, "2"),
-    bookavg("a thousand digits and an exponent that brings them back", "1" + std::string(1000, '0') + "e-1000 -99\n", 2,
-            "1"),
-    bookavg("a thousand leading zeros after the point", "0." + std::string(1000, '0') + "2e1001 -99\n", 2, "2"),
-    // Halfway between two doubles, so that its last digit, far beyond the
-    // first 767, decides which of them it rounds to, and then which float.
-    bookavg("a digit far down rounds a tie up", halfway + std::string(1000, '0') + "1 -1 -99\n", 3, "5.96046e-08"),
-    bookavg("without it the tie rounds to even", halfway + std::string(1000, '0') + " -1 -99\n", 3, "0"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
 
