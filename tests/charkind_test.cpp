@@ -25,10 +25,14 @@ std::string bytesFrom(int first, int last)
 }
 
 // The answers the rules give to the bytes of `input`, each taken as a signed code.
+// On Windows byte 0x1A ends the input.
 std::string answersTo(const std::string& input)
 {
     std::string answers;
     for (const char byte : input) {
+        if (byte == '\x1a' && windowsPrograms()) {
+            break;
+        }
         const auto code = static_cast<signed char>(byte);
         if (code == ' ' || (code >= '\t' && code <= '\r')) {
             continue;

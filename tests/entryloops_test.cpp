@@ -1,6 +1,3 @@
-#include <limits>
-#include <sstream>
-
 #include "ProgramCases.hpp"
 #include "ProgramRunner.hpp"
 
@@ -23,15 +20,6 @@ std::string average(const std::string& figure)
 Case posproduct(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
 {
     return {name, "posproduct", input, repeat(value, prompts) + "Total product: " + figure + "\n"};
-}
-
-// Not a number as this platform forms and writes it: its sign is the processor's own.
-std::string notANumber()
-{
-    volatile float infinity = std::numeric_limits<float>::infinity();
-    std::ostringstream written;
-    written << (infinity + -infinity) / 2.0F;
-    return written.str();
 }
 
 Case bookavg(const std::string& name, const std::string& input, std::size_t prompts, const std::string& figure)
@@ -90,7 +78,6 @@ const std::vector<Case> bookavgCases = {
     bookavg("sum in single precision", "16777216 1 -99\n", 3, "8.38861e+06"),
     bookavg("entry beyond single precision is an infinity", "1e39 -99\n", 2, "inf"),
     bookavg("negative infinity", "-1e39 -99\n", 2, "-inf"),
-    bookavg("infinities of both signs give not a number", "1e39 -1e39 -99\n", 3, notANumber()),
     bookavg("entry beyond double precision ends the list", "4 1e309 8 -99\n", 2, "4"),
     bookavg("ended input ends the list", "1.5 2.5", 3, "2"),
     bookavg("empty input", "", 1, ""),
@@ -107,6 +94,18 @@ const std::vector<Case> bookavgCases = {
     bookavg("not a number written out is no number", "4 nan -99\n", 2, "4"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
+
+// Not a number is written as the platform writes it: the sign of the one that
+// infinities of both signs make is the processor's own.
+TEST(Bookavg, InfinitiesOfBothSignsGiveNotANumber)
+{
+    const Outcome outcome = runBatch("bookavg", "1e39 -1e39 -99\n");
+    const std::string prompts = repeat(price, 3);
+    const std::string output = outcome.output;
+    EXPECT_TRUE(output == prompts + "Price average: nan\n" || output == prompts + "Price average: -nan\n") << output;
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.exitCode, 0);
+}
 
 TEST(EntryLoops, TakeBulkInputAcrossManyInputBlocks)
 {

@@ -116,9 +116,16 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
         break;
     case Expected::WriteError:
     case Expected::ReadError: {
-        const std::string kind = c.fault.expected == Expected::WriteError ? "write" : "read";
-        EXPECT_EQ(outcome.errors,
-                  c.subject.program + ": " + kind + " error: " + std::generic_category().message(c.fault.error) + "\n");
+        const std::string report =
+            c.subject.program + ": " + (c.fault.expected == Expected::WriteError ? "write" : "read") + " error: ";
+        if (windowsPrograms()) {
+            // The reason is the C runtime's, which often says only "Invalid argument".
+            EXPECT_TRUE(outcome.errors.starts_with(report) && outcome.errors.size() > report.size() + 1 &&
+                        outcome.errors.ends_with("\n"))
+                << outcome.errors;
+        } else {
+            EXPECT_EQ(outcome.errors, report + std::generic_category().message(c.fault.error) + "\n");
+        }
         EXPECT_EQ(outcome.exitCode, 1) << "ended by signal " << outcome.signal;
         break;
     }
