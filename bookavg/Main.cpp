@@ -16,30 +16,40 @@ int main()
     float price = 0;
     int numberOfBooks = 0;
 
-    // Lost output or unreadable input is reported, and the program ends with status 1.
-    const auto fault = [](const char* kind) {
-        const std::string reason = std::generic_category().message(errno);
-        std::cerr << "bookavg: " << kind << " error: " << reason << '\n';
+    //// fault report: the same text in every program ////
+    // Lost output or unreadable input is reported with the error number taken where the failure
+    // was seen, and the program ends with status 1.
+    const auto fault = [](const char* kind, int error) {
+        std::cerr << "bookavg: " << kind << " error: " << std::generic_category().message(error) << '\n';
         return 1;
     };
+    //// end of fault report ////
 
-    // Entries may come in bulk from a file or pipe. They are taken byte by byte from a block of
-    // the input that has already arrived, and what was written is flushed exactly when the next
-    // byte must be waited for, so that no entry costs a system call of its own.
+    //// block reader: the same text in posavg, posproduct, bookavg and sixthpower ////
+    // Entries may come in bulk from a file or pipe. They are taken byte by byte from a block of the
+    // input that has already arrived, and what was written is flushed exactly when the next byte
+    // must be waited for: with the GNU library no entry costs a system call of its own (LLVM's
+    // libc++ shows no block, so there every byte waited for costs a flush).
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
     std::array<char, 65536> block{};
     std::size_t taken = 0;
     std::size_t held = 0;
+    int writeError = 0; // the error number of a failed flush, 0 while output is fine
+    int readError = 0;  // the error number of a failed read, 0 while input is fine
     // The next byte, left in the input; EOF at its end, on a read error, or once output is lost.
     const auto peek = [&]() -> int {
         if (taken == held) {
             taken = 0;
             held = static_cast<std::size_t>(std::cin.readsome(block.data(), block.size()));
-            if (held == 0 && std::cout.flush()) {
-                if (const int waited = std::cin.get(); waited != EOF) {
+            if (held == 0 && writeError == 0 && readError == 0) {
+                if (!std::cout.flush()) {
+                    writeError = errno;
+                } else if (const int waited = std::cin.get(); waited != EOF) {
                     block[0] = static_cast<char>(waited);
                     held = 1;
+                } else if (std::cin.bad() || std::ferror(stdin) != 0) {
+                    readError = errno;
                 }
             }
             if (held == 0) {
@@ -48,24 +58,32 @@ int main()
         }
         return static_cast<unsigned char>(block[taken]);
     };
-    const auto isDigit = [](int next) { return next >= '0' && next <= '9'; };
+    const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
+    const auto isDigit = [](int byte) { return byte >= '0' && byte <= '9'; };
+    //// end of block reader ////
 
+    //// float reader: the same text in bookavg and sixthpower ////
+    // A number: white space skipped, an optional sign, digits with an optional point (at least one
+    // digit), an optional exponent; the longest such prefix is taken. It is converted at double
+    // precision, correctly rounded, then rounded to single. A value beyond double precision fails
+    // the read, and so does every read once the input is stuck (below).
+    //
     // A correctly rounded double needs at most 767 significant digits to be told apart from its
     // neighbours; any digits after the kept ones only matter as being zero or not.
     constexpr std::size_t keptDigits = 800;
     constexpr std::int64_t exponentLimit = 1000000000; // far beyond any double, and no overflow when added
     std::string numeral;
     numeral.reserve(keptDigits + 32);
-    bool exponentMarkLeft = false;
-    // A number: white space skipped, an optional sign, digits with an optional point (at least
-    // one digit), an optional exponent; the longest such prefix is taken. It is converted at
-    // double precision, then rounded to single. A value beyond double precision fails the read.
+    // An exponent mark and sign without digits belong to no number: the longest prefix leaves them
+    // in the input, where no number can start. The bytes cannot be put back, so the input is marked
+    // as stuck there instead, and every later read fails at once.
+    bool inputStuck = false;
     const auto readSingle = [&](float& target) {
-        if (exponentMarkLeft) {
-            return false; // an exponent mark without digits was left in the input, and no number starts so
+        if (inputStuck) {
+            return false;
         }
         int next = peek();
-        while (next == ' ' || (next >= '\t' && next <= '\r')) {
+        while (isWhiteSpace(next)) {
             ++taken;
             next = peek();
         }
@@ -118,7 +136,7 @@ int main()
                 ++taken;
                 next = peek();
             }
-            exponentMarkLeft = !isDigit(next);
+            inputStuck = !isDigit(next);
             std::int64_t written = 0;
             while (isDigit(next)) {
                 written = std::min(written * 10 + (next - '0'), exponentLimit);
@@ -154,27 +172,37 @@ int main()
         target = static_cast<float>(value);
         return true;
     };
+    //// end of float reader ////
 
+    // Prices, until the end value -99.
     for (;;) {
+        price = 0;
         std::cout << "Enter book price: ";
-        if (!std::cout || !readSingle(price)) {
+        if (!std::cout) {
+            return fault("write", errno);
+        }
+        if (!readSingle(price)) {
             break; // ended or unreadable input ends the list as -99 does
         }
         if (price == -99) {
             break;
         }
         totalPrice += price;
+        // Counts without bound, so the count wraps like every whole number.
         numberOfBooks = static_cast<int>(static_cast<std::uint32_t>(numberOfBooks) + 1U);
     }
 
-    if (std::cout && (std::cin.bad() || std::ferror(stdin) != 0)) {
-        return fault("read");
+    if (writeError != 0) {
+        return fault("write", writeError);
+    }
+    if (readError != 0) {
+        return fault("read", readError);
     }
     if (numberOfBooks > 0) {
         std::cout << "Price average: " << totalPrice / static_cast<float>(numberOfBooks) << '\n';
     }
     if (!std::cout.flush()) {
-        return fault("write");
+        return fault("write", errno);
     }
     return 0;
 }

@@ -2,30 +2,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <string>
 #include <system_error>
 
 int main()
 {
+    // The word is not kept: each of its bytes is scanned as it is read, so that it takes no memory
+    // however long it is. `character` is that byte; it stands for `input` and the position `i` in it.
+    int character = 0;
     int firstNumber = 0;
     int secondNumber = 0;
     char opertor = ' ';
     int digit = 0;
-    int character = 0; // the byte of the word being scanned; the word itself is not kept
 
-    // Lost output or unreadable input is reported, and the program ends with status 1.
-    const auto fault = [](const char* kind) {
-        const std::string reason = std::generic_category().message(errno);
-        std::cerr << "exprcalc: " << kind << " error: " << reason << '\n';
+    //// fault report: the same text in every program ////
+    // Lost output or unreadable input is reported with the error number taken where the failure
+    // was seen, and the program ends with status 1.
+    const auto fault = [](const char* kind, int error) {
+        std::cerr << "exprcalc: " << kind << " error: " << std::generic_category().message(error) << '\n';
         return 1;
     };
+    //// end of fault report ////
+
     const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
 
-    if (!(std::cout << "Enter expression: " << std::flush)) {
-        return fault("write");
+    std::cout << "Enter expression: " << std::flush;
+    if (!std::cout) {
+        return fault("write", errno);
     }
 
-    // The word is scanned as it is read, so that it takes no memory however long it is.
     std::cin >> std::ws;
     for (character = std::cin.get(); character != EOF && !isWhiteSpace(character); character = std::cin.get()) {
         if (character == '*' || character == '/' || character == '+' || character == '-' || character == '%') {
@@ -43,28 +47,37 @@ int main()
         }
     }
     if (std::cin.bad() || std::ferror(stdin) != 0) {
-        return fault("read");
+        return fault("read", errno);
     }
 
-    const auto first = static_cast<std::uint32_t>(firstNumber);
-    const auto second = static_cast<std::uint32_t>(secondNumber);
-    // Dividing by -1 is a negation: done as a division, the smallest number would trap.
     if (opertor == '*') {
-        std::cout << "Result: " << static_cast<int>(first * second) << '\n';
+        std::cout << "Result: "
+                  << static_cast<int>(static_cast<std::uint32_t>(firstNumber) *
+                                      static_cast<std::uint32_t>(secondNumber))
+                  << '\n';
     } else if (opertor == '/' && secondNumber != 0) {
-        std::cout << "Result: " << (secondNumber == -1 ? static_cast<int>(0U - first) : firstNumber / secondNumber)
+        // Dividing by -1 is a negation: done as a division, the smallest number would trap.
+        std::cout << "Result: "
+                  << (secondNumber == -1 ? static_cast<int>(0U - static_cast<std::uint32_t>(firstNumber))
+                                         : firstNumber / secondNumber)
                   << '\n';
     } else if (opertor == '%' && secondNumber != 0) {
         std::cout << "Result: " << (secondNumber == -1 ? 0 : firstNumber % secondNumber) << '\n';
     } else if (opertor == '+') {
-        std::cout << "Result: " << static_cast<int>(second + first) << '\n';
+        std::cout << "Result: "
+                  << static_cast<int>(static_cast<std::uint32_t>(secondNumber) +
+                                      static_cast<std::uint32_t>(firstNumber))
+                  << '\n';
     } else if (opertor == '-') {
-        std::cout << "Result: " << static_cast<int>(first - second) << '\n';
+        std::cout << "Result: "
+                  << static_cast<int>(static_cast<std::uint32_t>(firstNumber) -
+                                      static_cast<std::uint32_t>(secondNumber))
+                  << '\n';
     } else {
         std::cout << "Error!" << '\n';
     }
     if (!std::cout.flush()) {
-        return fault("write");
+        return fault("write", errno);
     }
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <string>
 #include <system_error>
 
 int main()
@@ -15,43 +14,36 @@ int main()
     int currentNumber = 2;
     int sum = 3;
 
-    // Lost output or unreadable input is reported, and the program ends with status 1.
-    const auto fault = [](const char* kind) {
-        const std::string reason = std::generic_category().message(errno);
-        std::cerr << "fibline: " << kind << " error: " << reason << '\n';
+    //// fault report: the same text in every program ////
+    // Lost output or unreadable input is reported with the error number taken where the failure
+    // was seen, and the program ends with status 1.
+    const auto fault = [](const char* kind, int error) {
+        std::cerr << "fibline: " << kind << " error: " << std::generic_category().message(error) << '\n';
         return 1;
     };
+    //// end of fault report ////
 
-    if (!(std::cout << "Enter a number: " << std::flush)) {
-        return fault("write");
-    }
-    // A failed read, out of range included, leaves the 0.
-    if (int entry = 0; std::cin >> entry) {
-        number = entry;
-    } else if (std::cin.bad() || std::ferror(stdin) != 0) {
-        return fault("read");
-    }
-    if (number <= 2) {
-        return 0;
-    }
+    //// stream reader: the same text in signavg, signcount, evencount, primecheck, topdivisor and fibline ////
+    // A whole number, read by the stream, whose rules are the programs' own: white space skipped, an
+    // optional sign, decimal digits; no digit, or a value outside the 32-bit range, fails the read
+    // and leaves `target` as it was. False only when the input cannot be read at all.
+    const auto readWhole = [](int& target) {
+        if (int entry = 0; std::cin >> entry) {
+            target = entry;
+        }
+        return !std::cin.bad() && std::ferror(stdin) == 0;
+    };
+    //// end of stream reader ////
 
-    std::cout << currentNumber << ", ";
-    sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
-
-    // The line can run to gigabytes: the terms are gathered in a buffer and written in large blocks,
-    // and each is formatted without a division per digit or a branch on its length.
+    // The line can run to gigabytes, so the terms are gathered in a buffer of their own and written in
+    // large blocks, and each is formatted without a division per digit or a branch on its length.
     std::array<char, 65536> terms{};
     std::size_t used = 0;
-    while (number > 0) {
-        if (terms.size() - used < 32) {
-            if (!std::cout.write(terms.data(), static_cast<std::streamsize>(used))) {
-                return fault("write");
-            }
-            used = 0;
-        }
-        const bool isNegative = sum < 0;
+    // Appends `term` and ", " to the buffer, which has room for them.
+    const auto appendTerm = [&](int term) {
+        const bool isNegative = term < 0;
         const std::uint32_t magnitude =
-            isNegative ? 0U - static_cast<std::uint32_t>(sum) : static_cast<std::uint32_t>(sum);
+            isNegative ? 0U - static_cast<std::uint32_t>(term) : static_cast<std::uint32_t>(term);
         const std::uint32_t leading = magnitude / 100000000U; // the digits before the last eight: 0 to 42
         const std::uint64_t lastEight = magnitude % 100000000U;
         // The last eight digits are split within one 64-bit word: into two lanes of four digits,
@@ -82,15 +74,40 @@ int main()
         used += sizeof text - static_cast<std::size_t>(droppedZeros);
         terms[used++] = ',';
         terms[used++] = ' ';
+    };
 
+    std::cout << "Enter a number: " << std::flush;
+    if (!std::cout) {
+        return fault("write", errno);
+    }
+    if (!readWhole(number)) {
+        return fault("read", errno);
+    }
+    if (number <= 2) {
+        return 0; // a failed read leaves the 0, which gets no terms either
+    }
+
+    previousNumber = 1;
+    currentNumber = 2;
+    std::cout << currentNumber << ", ";
+    sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
+    while (number > 0) {
+        if (terms.size() - used < 32) { // room for the longest term and ", "
+            if (!std::cout.write(terms.data(), static_cast<std::streamsize>(used))) {
+                return fault("write", errno);
+            }
+            used = 0;
+        }
+        appendTerm(sum);
         previousNumber = currentNumber;
         currentNumber = sum;
         sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
         --number;
     }
+
     std::cout.write(terms.data(), static_cast<std::streamsize>(used));
     if (!std::cout.flush()) {
-        return fault("write");
+        return fault("write", errno);
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <string>
 #include <system_error>
 
 int main()
@@ -11,24 +10,37 @@ int main()
     int i = 0;
     int input = 0;
 
-    // Lost output or unreadable input is reported, and the program ends with status 1.
-    const auto fault = [](const char* kind) {
-        const std::string reason = std::generic_category().message(errno);
-        std::cerr << "signcount: " << kind << " error: " << reason << '\n';
+    //// fault report: the same text in every program ////
+    // Lost output or unreadable input is reported with the error number taken where the failure
+    // was seen, and the program ends with status 1.
+    const auto fault = [](const char* kind, int error) {
+        std::cerr << "signcount: " << kind << " error: " << std::generic_category().message(error) << '\n';
         return 1;
     };
+    //// end of fault report ////
+
+    //// stream reader: the same text in signavg, signcount, evencount, primecheck, topdivisor and fibline ////
+    // A whole number, read by the stream, whose rules are the programs' own: white space skipped, an
+    // optional sign, decimal digits; no digit, or a value outside the 32-bit range, fails the read
+    // and leaves `target` as it was. False only when the input cannot be read at all.
+    const auto readWhole = [](int& target) {
+        if (int entry = 0; std::cin >> entry) {
+            target = entry;
+        }
+        return !std::cin.bad() && std::ferror(stdin) == 0;
+    };
+    //// end of stream reader ////
 
     for (i = 0; i < 20; ++i) {
-        input = 0;
-        if (!(std::cout << "Enter a number: " << std::flush)) {
-            return fault("write");
+        input = 0; // an entry that cannot be read counts as 0
+        std::cout << "Enter a number: " << std::flush;
+        if (!std::cout) {
+            return fault("write", errno);
         }
-        // A failed read, out of range included, leaves the 0: it counts as an entry of 0.
-        if (int entry = 0; std::cin >> entry) {
-            input = entry;
-        } else if (std::cin.bad() || std::ferror(stdin) != 0) {
-            return fault("read");
+        if (!readWhole(input)) {
+            return fault("read", errno);
         }
+        // The counts reach 20 at most, so they cannot wrap.
         if (input >= 0) {
             ++positiveCount;
         }
@@ -40,7 +52,7 @@ int main()
     std::cout << "Positive: " << positiveCount << '\n';
     std::cout << "Negative: " << negativeCount << '\n';
     if (!std::cout.flush()) {
-        return fault("write");
+        return fault("write", errno);
     }
     return 0;
 }
