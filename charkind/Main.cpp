@@ -38,8 +38,8 @@ int main()
     constexpr auto paddedReplies = [] {
         std::array<std::array<char, padded>, 4> replies{};
         for (std::size_t answer = letterAnswer; answer < replies.size(); ++answer) {
-            const auto end = std::copy(answerTexts[answer].begin(), answerTexts[answer].end(), replies[answer].begin());
-            std::copy(prompt.begin(), prompt.end(), end);
+            std::copy(answerTexts[answer].begin(), answerTexts[answer].end(), replies[answer].begin());
+            std::copy(prompt.begin(), prompt.end(), replies[answer].begin() + answerTexts[answer].size());
         }
         return replies;
     }();
@@ -74,8 +74,7 @@ int main()
     std::array<char, 262144> replies{};
     std::size_t used = 0;
 
-    letter = ' '; // the first pass
-    std::cout << prompt;
+    std::cout << prompt; // the first pass
     if (!std::cout) {
         return fault("write", errno);
     }
