@@ -270,9 +270,10 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
     }
 
     while (child.fromChild >= 0 || child.errorsFromChild >= 0) {
-        // When the reader is to leave, the input waits until it has.
-        const bool writing = child.toChild >= 0 && written < input.size() &&
-                             (streams.output != Sink::ReaderLeaves || child.fromChild < 0);
+        // When the reader is to leave, only the early input goes before it has.
+        const bool readerToLeave = streams.output == Sink::ReaderLeaves && child.fromChild >= 0;
+        const std::size_t writable = readerToLeave ? std::min(streams.earlyInput, input.size()) : input.size();
+        const bool writing = child.toChild >= 0 && written < writable;
         std::array<pollfd, 3> watched{pollfd{child.fromChild, POLLIN, 0}, pollfd{child.errorsFromChild, POLLIN, 0},
                                       pollfd{writing ? child.toChild : -1, POLLOUT, 0}};
         if (poll(watched.data(), watched.size(), millisecondsUntil(deadline)) <= 0) {
@@ -282,7 +283,7 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
             continue;
         }
         if (watched[2].revents != 0) {
-            const ssize_t n = write(child.toChild, input.data() + written, input.size() - written);
+            const ssize_t n = write(child.toChild, input.data() + written, writable - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
@@ -293,7 +294,8 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
             }
         }
         if (watched[0].revents != 0 &&
-            (!drain(child.fromChild, outcome.output) || streams.output == Sink::ReaderLeaves)) {
+            (!drain(child.fromChild, outcome.output) ||
+             (streams.output == Sink::ReaderLeaves && outcome.output.size() >= streams.readerLeavesAfter))) {
             closeIfOpen(child.fromChild);
         }
         if (watched[1].revents != 0 && !drain(child.errorsFromChild, outcome.errors)) {

@@ -37,15 +37,17 @@ struct Outcome {
 // Held is a pipe that stays open, silent, once the input is written, so that a program
 // that reads past its input waits for ever. Endless is /dev/zero. The other sources and
 // the sinks other than a pipe each stand for a fault the program must report. The
-// reader of the output has gone before the program starts, or leaves once the first
-// output has arrived; only then is the input written.
+// reader of the output has gone before the program starts, or leaves once a given
+// amount of output has arrived; the rest of the input is written only after that.
 enum class Source { Pipe, Held, Directory, Closed, Endless };
 enum class Sink { Pipe, Full, Closed, ReaderGone, ReaderLeaves };
 struct Streams {
     Source input = Source::Pipe;
     Sink output = Sink::Pipe;
-    bool brokenPipeIgnored = false; // the program starts with SIGPIPE ignored, not at its default action
-    std::size_t memoryLimit = 0;    // bytes of address space the program may take; 0 for no limit
+    bool brokenPipeIgnored = false;    // the program starts with SIGPIPE ignored, not at its default action
+    std::size_t memoryLimit = 0;       // bytes of address space the program may take; 0 for no limit
+    std::size_t readerLeavesAfter = 1; // bytes of output after which a leaving reader leaves
+    std::size_t earlyInput = 0;        // bytes of the input written before it leaves
 };
 
 // Writes `input` to the program's standard input, closes it, and collects all

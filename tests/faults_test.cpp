@@ -12,29 +12,33 @@
 
 namespace {
 
-// A program, and entries that keep it writing after its prompt, with no end to
-// the input: fibline's long line runs to gigabytes, and charkind reads /dev/zero.
+// A program, and a dialogue whose end goes unseen: the reader leaves once it has
+// seen the prompts, and only then are the late entries sent. Its output after
+// that is lost: the result line, fibline's long line, which runs to gigabytes,
+// or charkind's answers to endless input.
 struct Subject {
     std::string name;
     std::string program;
     std::string prompt;
-    std::string entries;
+    std::size_t promptsSeen = 1; // how many prompts the reader sees before it leaves
+    std::string early;           // entries sent at once
+    std::string late;            // entries sent once the reader has left
 };
 
 const std::vector<Subject> subjects = {
-    {"exprcalc", "exprcalc", "Enter expression: ", "12+30\n"},
-    {"posavg", "posavg", "Enter a number: ", "5 6 "},
-    {"posproduct", "posproduct", "Enter a value: ", "2 3 "},
-    {"bookavg", "bookavg", "Enter book price: ", "2.5 3 "},
-    {"signavg", "signavg", "Enter a number: ", "7\n"},
-    {"signcount", "signcount", "Enter a number: ", "7\n"},
-    {"evencount", "evencount", "Enter a number: ", "7\n"},
-    {"primecheck", "primecheck", "Enter a number: ", "97\n"},
-    {"topdivisor", "topdivisor", "Enter a number: ", "100\n"},
-    {"sixthpower", "sixthpower", "Enter a number: ", "1.5\n"},
-    {"fibline long line", "fibline", "Enter a number: ", "2147483647\n"},
-    {"fibline short line", "fibline", "Enter a number: ", "5\n"},
-    {"charkind", "charkind", "Enter a character: ", ""},
+    {"exprcalc", "exprcalc", "Enter expression: ", 1, "", "12+30\n"},
+    {"posavg", "posavg", "Enter a number: ", 1, "", "5 6 -99\n"},
+    {"posproduct", "posproduct", "Enter a value: ", 1, "", "2 3 0\n"},
+    {"bookavg", "bookavg", "Enter book price: ", 1, "", "2.5 3 -99\n"},
+    {"signavg", "signavg", "Enter a number: ", 20, repeat("7\n", 19), "7\n"},
+    {"signcount", "signcount", "Enter a number: ", 20, repeat("7\n", 19), "7\n"},
+    {"evencount", "evencount", "Enter a number: ", 50, repeat("7\n", 49), "7\n"},
+    {"primecheck", "primecheck", "Enter a number: ", 1, "", "97\n"},
+    {"topdivisor", "topdivisor", "Enter a number: ", 1, "", "100\n"},
+    {"sixthpower", "sixthpower", "Enter a number: ", 1, "", "1.5\n"},
+    {"fibline long line", "fibline", "Enter a number: ", 1, "", "2147483647\n"},
+    {"fibline short line", "fibline", "Enter a number: ", 1, "", "5\n"},
+    {"charkind", "charkind", "Enter a character: ", 1, "", ""},
 };
 
 enum class Expected { WriteError, ReadError, BrokenPipeSignal };
@@ -47,7 +51,7 @@ struct Fault {
 };
 
 // Output lost from the start comes with no input at all, held open; output
-// lost after the prompt comes with the subject's entries.
+// lost before the end comes with the subject's dialogue.
 const std::vector<Fault> faults = {
     {"output to a full device", {Source::Held, Sink::Full}, Expected::WriteError, ENOSPC},
     {"output closed", {Source::Held, Sink::Closed}, Expected::WriteError, EBADF},
@@ -55,7 +59,7 @@ const std::vector<Fault> faults = {
      {Source::Held, Sink::ReaderGone, true},
      Expected::WriteError,
      EPIPE},
-    {"output to a pipe whose reader leaves after the prompt, SIGPIPE ignored",
+    {"output to a pipe whose reader leaves before the end, SIGPIPE ignored",
      {Source::Held, Sink::ReaderLeaves, true},
      Expected::WriteError,
      EPIPE},
@@ -96,17 +100,22 @@ class FaultTest : public testing::TestWithParam<FaultCase>
 TEST_P(FaultTest, IsReportedAndEndsTheProgram)
 {
     const FaultCase& c = GetParam();
-    const Streams streams = c.fault.streams;
-    if (windowsPrograms() && streams.output == Sink::Full) {
+    if (windowsPrograms() && c.fault.streams.output == Sink::Full) {
         GTEST_SKIP() << "Windows has no /dev/full";
     }
-    if (windowsPrograms() && streams.input == Source::Directory) {
+    if (windowsPrograms() && c.fault.streams.input == Source::Directory) {
         GTEST_SKIP() << "Windows has no directory to give as input";
     }
     if (windowsPrograms() && c.fault.expected == Expected::BrokenPipeSignal) {
         GTEST_SKIP() << "Windows has no SIGPIPE";
     }
-    const std::string input = streams.output == Sink::ReaderLeaves ? c.subject.entries : "";
+    std::string input;
+    Streams streams = c.fault.streams;
+    if (streams.output == Sink::ReaderLeaves) {
+        input = c.subject.early + c.subject.late;
+        streams.earlyInput = c.subject.early.size();
+        streams.readerLeavesAfter = c.subject.prompt.size() * c.subject.promptsSeen;
+    }
     const Outcome outcome = runBatch(c.subject.program, input, 10s, std::size_t{64} << 20U, streams);
     ASSERT_FALSE(outcome.timedOut) << "did not end";
     switch (c.fault.expected) {
