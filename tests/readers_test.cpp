@@ -169,7 +169,7 @@ TEST_P(WholeNumberReader, ReadsEveryEntryOfTheTable)
         SCOPED_TRACE("entry " + whole.entry);
         const std::string expected = probe.output(whole.value);
         const Outcome outcome = runBatch(probe.program, probe.input(whole.entry) + "\n", defaultTimeout, outputLimit);
-        EXPECT_FALSE(outcome.timedOut) << "did not end in time";
+        ASSERT_FALSE(outcome.timedOut) << "did not end in time";
         EXPECT_EQ(outcome.errors, "");
         if (outcome.truncated) {
             // Only fibline writes this much; the whole line is longer than the part compared.
@@ -262,7 +262,7 @@ void expectOutput(const std::string& program, const std::string& input, const st
 {
     SCOPED_TRACE(testing::PrintToString(input.size() > 80 ? input.substr(0, 40) + "..." : input));
     const Outcome outcome = runBatch(program, input);
-    EXPECT_FALSE(outcome.timedOut) << "did not end in time";
+    ASSERT_FALSE(outcome.timedOut) << "did not end in time";
     EXPECT_EQ(outcome.output, expected);
     EXPECT_EQ(outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
@@ -274,15 +274,16 @@ TEST(SingleNumberReader, BookavgReadsEveryNumeralOfTheTable)
     for (const Single& single : singleEntries()) {
         SCOPED_TRACE(single.name);
         if (!single.value) {
-            expectOutput("bookavg", "4 " + single.numeral + " 8 -99\n", repeat(price, 2) + "Price average: 4\n");
+            ASSERT_NO_FATAL_FAILURE(
+                expectOutput("bookavg", "4 " + single.numeral + " 8 -99\n", repeat(price, 2) + "Price average: 4\n"));
             continue;
         }
-        expectOutput("bookavg", single.numeral + " -99\n",
-                     repeat(price, 2) + "Price average: " + written(*single.value) + "\n");
+        ASSERT_NO_FATAL_FAILURE(expectOutput("bookavg", single.numeral + " -99\n",
+                                             repeat(price, 2) + "Price average: " + written(*single.value) + "\n"));
         // The value less its shortest numeral leaves nothing, unless the value is off in its last bit.
         if (std::isfinite(*single.value) && *single.value != 0) {
-            expectOutput("bookavg", single.numeral + " " + shortest(-*single.value) + " -99\n",
-                         repeat(price, 3) + "Price average: 0\n");
+            ASSERT_NO_FATAL_FAILURE(expectOutput("bookavg", single.numeral + " " + shortest(-*single.value) + " -99\n",
+                                                 repeat(price, 3) + "Price average: 0\n"));
         }
     }
 }
@@ -291,7 +292,8 @@ TEST(SingleNumberReader, SixthpowerReadsEveryNumeralOfTheTable)
 {
     for (const Single& single : singleEntries()) {
         SCOPED_TRACE(single.name);
-        expectOutput("sixthpower", single.numeral + "\n", number + "To the 6th power: " + single.sixthPower);
+        ASSERT_NO_FATAL_FAILURE(
+            expectOutput("sixthpower", single.numeral + "\n", number + "To the 6th power: " + single.sixthPower));
     }
 }
 
