@@ -58,12 +58,17 @@ std::vector<char*> argumentsOf(std::vector<std::string>& words)
 // Windows programs write CRLF line ends; the tests compare with LF.
 std::string withUnixLineEnds(std::string text)
 {
-    if (windowsPrograms()) {
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-            text.erase(at, 1);
+    if (!windowsPrograms()) {
+        return text;
+    }
+    std::string mapped;
+    mapped.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') {
+            mapped += text[at];
         }
     }
-    return text;
+    return mapped;
 }
 
 int millisecondsUntil(Clock::time_point deadline)
