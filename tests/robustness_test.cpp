@@ -210,10 +210,10 @@ TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
         const Outcome outcome = runBatch(grammar.program, input, defaultTimeout, std::size_t{1} << 20U);
         ASSERT_FALSE(outcome.timedOut) << "did not end in time";
         ASSERT_TRUE(!outcome.truncated || grammar.unbounded) << "wrote more than a megabyte";
+        ASSERT_EQ(outcome.errors, "");
         if (!outcome.truncated) {
             ASSERT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
         }
-        ASSERT_EQ(outcome.errors, "");
         ASSERT_TRUE(madeOfPieces(outcome.output, grammar, outcome.truncated));
     }
 }
