@@ -72,8 +72,7 @@ int main()
     // neighbours; any digits after the kept ones only matter as being zero or not.
     constexpr std::size_t keptDigits = 800;
     constexpr std::int64_t exponentLimit = 1000000000; // far beyond any double, and no overflow when added
-    std::string numeral;
-    numeral.reserve(keptDigits + 32);
+    std::array<char, keptDigits> digits{};             // the significant digits kept, from the first nonzero one
     // An exponent mark and sign without digits belong to no number: the longest prefix leaves them
     // in the input, where no number can start. The bytes cannot be put back, so the input is marked
     // as stuck there instead, and every later read fails at once.
@@ -87,25 +86,24 @@ int main()
             ++taken;
             next = peek();
         }
-        numeral = "0.";
+        const bool isNegative = next == '-';
         if (next == '-' || next == '+') {
-            numeral.insert(0, 1, static_cast<char>(next));
             ++taken;
             next = peek();
         }
-        const std::size_t start = numeral.size();
+        std::size_t kept = 0;
         std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power
         std::uint64_t significand = 0; // the digits kept, as a whole number; used only while there are few
         bool hasDigits = false;
         bool dropsNonZero = false;
         const auto addDigit = [&](bool beforePoint) {
             hasDigits = true;
-            if (numeral.size() == start && next == '0') {
+            if (kept == 0 && next == '0') {
                 exponent -= beforePoint ? 0 : 1; // a leading zero only moves the point
             } else {
                 exponent += beforePoint ? 1 : 0;
-                if (numeral.size() - start < keptDigits) {
-                    numeral += static_cast<char>(next);
+                if (kept < keptDigits) {
+                    digits[kept++] = static_cast<char>(next);
                     significand = significand * 10U + static_cast<std::uint64_t>(next - '0');
                 } else {
                     dropsNonZero = dropsNonZero || next != '0';
@@ -131,7 +129,7 @@ int main()
         if (next == 'e' || next == 'E') {
             ++taken;
             next = peek();
-            const bool isNegative = next == '-';
+            const bool isNegativeExponent = next == '-';
             if (next == '-' || next == '+') {
                 ++taken;
                 next = peek();
@@ -143,22 +141,22 @@ int main()
                 ++taken;
                 next = peek();
             }
-            exponent += isNegative ? -written : written;
+            exponent += isNegativeExponent ? -written : written;
         }
         // Up to 15 digits and a power of ten up to 22 are exact doubles, so one multiplication or
         // division rounds correctly; the rest is left to the C library's correctly rounded strtod.
         constexpr std::array<double, 23> powersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const auto digits = static_cast<std::int64_t>(numeral.size() - start);
-        const std::int64_t scale = exponent - digits;
+        const std::int64_t scale = exponent - static_cast<std::int64_t>(kept);
         double value = 0;
-        if (digits <= 15 && scale >= -22 && scale <= 22) {
+        if (kept <= 15 && scale >= -22 && scale <= 22) {
             const auto whole = static_cast<double>(significand);
             value = scale < 0 ? whole / powersOfTen[static_cast<std::size_t>(-scale)]
                               : whole * powersOfTen[static_cast<std::size_t>(scale)];
-            value = numeral.front() == '-' ? -value : value;
         } else {
+            std::string numeral = "0.";
+            numeral.append(digits.data(), kept);
             if (dropsNonZero) {
                 numeral += '1'; // stands for the dropped digits: above the kept ones, below the next step
             }
@@ -166,6 +164,7 @@ int main()
             numeral += std::to_string(std::clamp<std::int64_t>(exponent, -99999, 99999));
             value = std::strtod(numeral.c_str(), nullptr);
         }
+        value = isNegative ? -value : value; // rounding to nearest is the same for either sign
         if (std::isinf(value)) {
             return false;
         }
