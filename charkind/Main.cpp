@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 int main()
 {
@@ -66,12 +66,26 @@ int main()
         answers[static_cast<unsigned char>(letter)] = answer;
     }
 
-    // The input that has already arrived is taken in blocks, and the replies are gathered and written
-    // in large blocks; everything is flushed exactly when the next byte must be waited for.
+    //// system read: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
+    // The input is taken straight from the system, a block at a time: a read hands over whatever has
+    // arrived, up to a block, and waits only when nothing has. The block is in static storage, since
+    // some platforms give a program a small stack.
+    constexpr unsigned blockSize = 65536; // unsigned int: the count Windows' read takes
+    static std::array<char, blockSize> block{};
+    // The number of bytes read into the block: 0 at the end of the input, below 0 on an error (errno).
+    const auto readBlock = [] {
+        auto got = read(STDIN_FILENO, block.data(), blockSize);
+        while (got < 0 && errno == EINTR) { // a signal that interrupted the wait is no error
+            got = read(STDIN_FILENO, block.data(), blockSize);
+        }
+        return got;
+    };
+    //// end of system read ////
+
+    // The replies are gathered and written in large blocks, and everything is flushed before each
+    // read from the system, the only place where the program can wait.
     std::ios::sync_with_stdio(false);
-    std::cin.tie(nullptr);
-    std::array<char, 65536> block{};
-    std::array<char, 262144> replies{};
+    static std::array<char, 262144> replies{};
     std::size_t used = 0;
 
     std::cout << prompt; // the first pass
@@ -79,38 +93,35 @@ int main()
         return fault("write", errno);
     }
     for (;;) {
-        // Read: the input that has already arrived, or else, once everything is out, one more byte.
-        auto held = static_cast<std::size_t>(std::cin.readsome(block.data(), block.size()));
-        if (held == 0) {
-            if (!std::cout.write(replies.data(), static_cast<std::streamsize>(used)).flush()) {
-                return fault("write", errno);
-            }
-            used = 0;
-            const int waited = std::cin.get();
-            if (waited == EOF) {
-                break; // the input has ended: the prompt that was waiting is the last output
-            }
-            block[0] = static_cast<char>(waited);
-            held = 1;
+        if (!std::cout.write(replies.data(), static_cast<std::streamsize>(used)).flush()) {
+            return fault("write", errno);
         }
-        // Answer each byte, and prompt for the next.
-        for (std::size_t i = 0; i < held; ++i) {
+        used = 0;
+        const auto held = readBlock();
+        if (held == 0) {
+            break; // the input has ended: the prompt that was waiting is the last output
+        }
+        if (held < 0) {
+            return fault("read", errno);
+        }
+        // Answer each byte, and prompt for the next: as many bytes at a time as the buffer has room for.
+        for (std::size_t i = 0; i < static_cast<std::size_t>(held);) {
             if (replies.size() - used < padded) {
                 if (!std::cout.write(replies.data(), static_cast<std::streamsize>(used))) {
                     return fault("write", errno);
                 }
                 used = 0;
             }
-            letter = static_cast<signed char>(block[i]);
-            const Answer answer = answers[static_cast<unsigned char>(letter)];
-            std::memcpy(replies.data() + used, paddedReplies[answer].data(), padded);
-            used += replyLengths[answer];
+            const std::size_t end = std::min(static_cast<std::size_t>(held), i + (replies.size() - used) / padded);
+            for (; i < end; ++i) {
+                letter = static_cast<signed char>(block[i]);
+                const Answer answer = answers[static_cast<unsigned char>(letter)];
+                std::memcpy(replies.data() + used, paddedReplies[answer].data(), padded);
+                used += replyLengths[answer];
+            }
         }
     }
 
-    if (std::cin.bad() || std::ferror(stdin) != 0) {
-        return fault("read", errno);
-    }
     if (!std::cout.flush()) {
         return fault("write", errno);
     }

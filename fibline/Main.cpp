@@ -35,9 +35,10 @@ int main()
     };
     //// end of stream reader ////
 
-    // The line can run to gigabytes, so the terms are gathered in a buffer of their own and written in
-    // large blocks, and each is formatted without a division per digit or a branch on its length.
-    std::array<char, 65536> terms{};
+    // The line can run to gigabytes, so the terms are gathered in a buffer of their own (in static
+    // storage, since some platforms give a program a small stack) and written in large blocks, and
+    // each is formatted without a division per digit or a branch on its length.
+    static std::array<char, 65536> terms{};
     std::size_t used = 0;
     // Appends `term` and ", " to the buffer, which has room for them.
     const auto appendTerm = [&](int term) {

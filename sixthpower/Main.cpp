@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
 
 int main()
 {
@@ -25,36 +27,73 @@ int main()
     };
     //// end of fault report ////
 
+    //// system read: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
+    // The input is taken straight from the system, a block at a time: a read hands over whatever has
+    // arrived, up to a block, and waits only when nothing has. The block is in static storage, since
+    // some platforms give a program a small stack.
+    constexpr unsigned blockSize = 65536; // unsigned int: the count Windows' read takes
+    static std::array<char, blockSize> block{};
+    // The number of bytes read into the block: 0 at the end of the input, below 0 on an error (errno).
+    const auto readBlock = [] {
+        auto got = read(STDIN_FILENO, block.data(), blockSize);
+        while (got < 0 && errno == EINTR) { // a signal that interrupted the wait is no error
+            got = read(STDIN_FILENO, block.data(), blockSize);
+        }
+        return got;
+    };
+    //// end of system read ////
+
     //// block reader: the same text in posavg, posproduct, bookavg and sixthpower ////
-    // Entries may come in bulk from a file or pipe. They are taken byte by byte from a block of the
-    // input that has already arrived, and what was written is flushed exactly when the next byte
-    // must be waited for: with the GNU library no entry costs a system call of its own (LLVM's
-    // libc++ shows no block, so there every byte waited for costs a flush).
+    // Entries are taken byte by byte from the block, and prompts are gathered in a block of their own.
+    // Before each read from the system, the only place where the program can wait, the prompts are
+    // handed to std::cout and everything is flushed: the prompts are out whenever the program waits,
+    // and input that has already arrived, from a file or a pipe, costs neither a system call an entry
+    // nor a call through the streams a prompt, which with some C++ libraries costs more than reading
+    // the entry.
     std::ios::sync_with_stdio(false);
-    std::cin.tie(nullptr);
-    std::array<char, 65536> block{};
+    static std::array<char, blockSize> prompts{};
+    std::size_t promptsHeld = 0;
     std::size_t taken = 0;
     std::size_t held = 0;
-    int writeError = 0; // the error number of a failed flush, 0 while output is fine
-    int readError = 0;  // the error number of a failed read, 0 while input is fine
-    // The next byte, left in the input; EOF at its end, on a read error, or once output is lost.
+    bool inputEnded = false; // once the end of the input is read, no later read waits for more
+    int writeError = 0;      // the error number of a failed write, 0 while output is fine
+    int readError = 0;       // the error number of a failed read, 0 while input is fine
+    // Hands the gathered prompts to std::cout; false once output is lost.
+    const auto handOver = [&] {
+        std::cout.write(prompts.data(), static_cast<std::streamsize>(promptsHeld));
+        promptsHeld = 0;
+        return static_cast<bool>(std::cout);
+    };
+    // Writes a prompt; false once output is lost.
+    const auto prompt = [&](std::string_view text) {
+        if (prompts.size() - promptsHeld < text.size() && !handOver()) {
+            return false;
+        }
+        promptsHeld += text.copy(prompts.data() + promptsHeld, text.size());
+        return true;
+    };
+    // Reads the next block, once everything is out; false at the end of the input, on a read error,
+    // or once output is lost.
+    const auto refill = [&] {
+        taken = 0;
+        held = 0;
+        if (!inputEnded && writeError == 0 && readError == 0) {
+            if (!handOver() || !std::cout.flush()) {
+                writeError = errno;
+            } else if (const auto got = readBlock(); got > 0) {
+                held = static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                inputEnded = true;
+            } else {
+                readError = errno;
+            }
+        }
+        return held > 0;
+    };
+    // The next byte, left in the input; EOF when there is none.
     const auto peek = [&]() -> int {
-        if (taken == held) {
-            taken = 0;
-            held = static_cast<std::size_t>(std::cin.readsome(block.data(), block.size()));
-            if (held == 0 && writeError == 0 && readError == 0) {
-                if (!std::cout.flush()) {
-                    writeError = errno;
-                } else if (const int waited = std::cin.get(); waited != EOF) {
-                    block[0] = static_cast<char>(waited);
-                    held = 1;
-                } else if (std::cin.bad() || std::ferror(stdin) != 0) {
-                    readError = errno;
-                }
-            }
-            if (held == 0) {
-                return EOF;
-            }
+        if (taken == held && !refill()) {
+            return EOF;
         }
         return static_cast<unsigned char>(block[taken]);
     };
@@ -173,11 +212,13 @@ int main()
     };
     //// end of float reader ////
 
-    std::cout << "Enter a number: ";
-    if (!std::cout) {
+    if (!prompt("Enter a number: ")) {
         return fault("write", errno);
     }
     readSingle(number); // a failed read leaves the 0
+    if (writeError == 0 && !handOver()) {
+        writeError = errno;
+    }
     if (writeError != 0) {
         return fault("write", writeError);
     }
