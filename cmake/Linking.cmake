@@ -4,6 +4,17 @@
 include(CheckCXXSourceCompiles)
 
 function(set_program_linking target)
+  if(WASI)
+    # WebAssembly keeps return addresses and code out of the program's memory, so the ELF and
+    # Windows hardening below has no counterpart, and a module is always linked whole. Its stack
+    # has no guard: placed after the static data, as by default, an overflow would silently
+    # overwrite them; placed first, it runs off the start of memory and traps. Its size is the
+    # linker's default, written out because every program is tested with it. Stripped, a module
+    # loses the debugging sections of the C++ library, four fifths of its size.
+    target_link_options(${target} INTERFACE LINKER:--stack-first LINKER:-z,stack-size=65536 LINKER:--strip-all)
+    set_single_precision_rounding(${target})
+    return()
+  endif()
   # Relocations resolved and made read-only at start-up on ELF; address-space
   # randomisation and no executable data on Windows.
   if(WIN32)
