@@ -235,8 +235,13 @@ bool drain(int fd, std::string& into)
 std::string programPath(const std::string& program)
 {
     const std::string programs = fromEnvironment("CONSOLESET_PROGRAMS");
-    const std::string path = (programs.empty() ? std::string(PROGRAM_DIR) : programs) + "/" + program;
-    return std::filesystem::exists(path + ".exe") ? path + ".exe" : path;
+    std::string path = (programs.empty() ? std::string(PROGRAM_DIR) : programs) + "/" + program;
+    for (const char* suffix : {".exe", ".wasm"}) {
+        if (std::filesystem::exists(path + suffix)) {
+            return path + suffix;
+        }
+    }
+    return path;
 }
 
 bool launched()
@@ -248,6 +253,12 @@ bool windowsPrograms()
 {
     static const bool windows = programPath("exprcalc").ends_with(".exe");
     return windows;
+}
+
+bool wasiPrograms()
+{
+    static const bool wasi = programPath("exprcalc").ends_with(".wasm");
+    return wasi;
 }
 
 Outcome runBatch(const std::string& program, const std::string& input, std::chrono::milliseconds timeout,

@@ -23,6 +23,8 @@ bool launched();
 // Whether the programs are Windows programs: their line ends are CRLF, which the
 // harness maps to LF, and there is no terminal, /dev/full or directory to give them.
 bool windowsPrograms();
+// Whether the programs are WebAssembly modules for WASI, run by a WebAssembly runtime.
+bool wasiPrograms();
 
 struct Outcome {
     std::string output;

@@ -109,6 +109,19 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
     if (windowsPrograms() && c.fault.expected == Expected::BrokenPipeSignal) {
         GTEST_SKIP() << "Windows has no SIGPIPE";
     }
+    if (wasiPrograms() && (c.fault.streams.input == Source::Closed || c.fault.streams.output == Sink::Closed)) {
+        GTEST_SKIP() << "Node opens /dev/null in place of a closed standard stream before any program starts";
+    }
+    Expected expected = c.fault.expected;
+    int error = c.fault.error;
+    if (wasiPrograms() && expected == Expected::BrokenPipeSignal) {
+        // WASI has no signals; the runtime ignores SIGPIPE, so the write fails and is reported.
+        expected = Expected::WriteError;
+        error = EPIPE;
+    }
+    if (wasiPrograms() && c.fault.streams.input == Source::Directory) {
+        error = EBADF; // Node's WASI gives a directory no right to be read as a stream
+    }
     std::string input;
     Streams streams = c.fault.streams;
     if (streams.output == Sink::ReaderLeaves) {
@@ -118,7 +131,7 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
     }
     const Outcome outcome = runBatch(c.subject.program, input, 10s, std::size_t{64} << 20U, streams);
     ASSERT_FALSE(outcome.timedOut) << "did not end";
-    switch (c.fault.expected) {
+    switch (expected) {
     case Expected::BrokenPipeSignal:
         EXPECT_EQ(outcome.signal, SIGPIPE) << "exit status " << outcome.exitCode;
         EXPECT_EQ(outcome.errors, "");
@@ -126,14 +139,14 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
     case Expected::WriteError:
     case Expected::ReadError: {
         const std::string report =
-            c.subject.program + ": " + (c.fault.expected == Expected::WriteError ? "write" : "read") + " error: ";
+            c.subject.program + ": " + (expected == Expected::WriteError ? "write" : "read") + " error: ";
         if (windowsPrograms()) {
             // The reason is the C runtime's, which often says only "Invalid argument".
             EXPECT_TRUE(outcome.errors.starts_with(report) && outcome.errors.size() > report.size() + 1 &&
                         outcome.errors.ends_with("\n"))
                 << outcome.errors;
         } else {
-            EXPECT_EQ(outcome.errors, report + std::generic_category().message(c.fault.error) + "\n");
+            EXPECT_EQ(outcome.errors, report + std::generic_category().message(error) + "\n");
         }
         EXPECT_EQ(outcome.exitCode, 1) << "ended by signal " << outcome.signal;
         break;
