@@ -6,7 +6,6 @@ set(CMAKE_SYSTEM_PROCESSOR wasm32)
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/..)
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
-set(CMAKE_STRIP llvm-strip-14)
 set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../../tools/wasi-run.mjs)
 # clang runs binaryen's wasm-opt on every optimised link when it finds one: the
 # modules come out a seventh smaller, but different. It is required, so that
