@@ -87,10 +87,13 @@ int main()
         }
         return held > 0;
     };
-    // The next byte, left in the input; EOF when there is none.
+    // The next byte, left in the input; EOF when there is none. Kept small, so that the compiler
+    // puts it inline where each byte is read.
     const auto peek = [&]() -> int {
-        if (taken == held && !refill()) {
-            return EOF;
+        if (taken == held) [[unlikely]] {
+            if (!refill()) {
+                return EOF;
+            }
         }
         return static_cast<unsigned char>(block[taken]);
     };
