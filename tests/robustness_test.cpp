@@ -155,7 +155,8 @@ testing::AssertionResult madeOfPieces(std::string_view output, const Grammar& gr
     return testing::AssertionSuccess();
 }
 
-std::vector<std::string> hostileInputs()
+// The fixed inputs and every `nth` generated one.
+std::vector<std::string> hostileInputs(int nth)
 {
     // A vocabulary of entries, packed.
     // clang-format off
@@ -186,14 +187,18 @@ std::vector<std::string> hostileInputs()
         for (char& b : bytes) {
             b = static_cast<char>(pick(256));
         }
-        inputs.push_back(bytes);
+        if (n % nth == 0) {
+            inputs.push_back(bytes);
+        }
     }
     for (int n = 0; n < 90; ++n) {
         std::string text;
         for (std::size_t count = 1 + pick(30); count > 0; --count) {
             text += tokens[pick(tokens.size())] + separators[pick(separators.size())];
         }
-        inputs.push_back(text);
+        if (n % nth == 0) {
+            inputs.push_back(text);
+        }
     }
     return inputs;
 }
@@ -205,7 +210,9 @@ class RobustnessTest : public testing::TestWithParam<Grammar>
 TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
 {
     const Grammar& grammar = GetParam();
-    for (const std::string& input : hostileInputs()) {
+    // Under a launcher a program starts 20 to 200 times slower than natively: there every fourth
+    // generated input is given, and the random dialogues check those platforms as well.
+    for (const std::string& input : hostileInputs(launched() ? 4 : 1)) {
         SCOPED_TRACE("input " + testing::PrintToString(input));
         const Outcome outcome = runBatch(grammar.program, input, defaultTimeout, std::size_t{1} << 20U);
         ASSERT_FALSE(outcome.timedOut) << "did not end in time";
