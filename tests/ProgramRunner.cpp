@@ -25,12 +25,6 @@ using Clock = std::chrono::steady_clock;
 // whatever the suite inherited, unless a test asks for SIGPIPE ignored.
 const bool ignoringBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
-std::string fromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): read before any thread starts
-    return value != nullptr ? value : "";
-}
-
 // The launcher's words, then the program's path.
 std::vector<std::string> commandFor(const std::string& program)
 {
@@ -231,6 +225,12 @@ bool drain(int fd, std::string& into)
 }
 
 } // namespace
+
+std::string fromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): read before any thread starts
+    return value != nullptr ? value : "";
+}
 
 std::string programPath(const std::string& program)
 {

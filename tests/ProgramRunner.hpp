@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 // A deadline only guards against a hang: a program that behaves ends long before it.
 inline constexpr std::chrono::milliseconds defaultTimeout = 20s;
 
+// The value of an environment variable, empty when it is not set.
+std::string fromEnvironment(const char* name);
+
 // The programs under test are in the folder that CONSOLESET_PROGRAMS names, by default
 // this build's own. CONSOLESET_LAUNCHER, when set, is a command (words separated by
 // blanks) that runs each of them, such as an emulator.

@@ -5,7 +5,6 @@
 // dialogues each program gets. A failing input is shrunk before it is shown.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #include <random>
 
@@ -14,12 +13,6 @@
 #include "ProgramRunner.hpp"
 
 namespace {
-
-std::string fromEnvironment(const char* name)
-{
-    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): read before any thread starts
-    return value != nullptr ? value : "";
-}
 
 std::uint64_t seedOfRun()
 {
