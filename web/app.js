@@ -32,9 +32,10 @@ async function choose() {
     return;
   }
   for (const link of list.querySelectorAll('a')) {
-    link.toggleAttribute('aria-current', link.hash === `#${name}`);
     if (link.hash === `#${name}`) {
       link.setAttribute('aria-current', 'page');
+    } else {
+      link.removeAttribute('aria-current');
     }
   }
   main.hidden = false;
