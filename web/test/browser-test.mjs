@@ -2,9 +2,11 @@
 // firefox-esr through puppeteer-core, the page served by python3's static file
 // server on the loopback address. Each case types at the terminal key by key and
 // reads the terminal's text, as a person would. A failing case saves a
-// screenshot next to the site.
+// screenshot next to the site. With --screenshot, it only takes the README's
+// picture of the page: posavg's example session in Chromium.
 //
 //     node test/browser-test.mjs <site folder> [chromium|firefox ...]
+//     node test/browser-test.mjs <site folder> --screenshot <file.png>
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -13,8 +15,10 @@ import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const [site, ...chosen] = process.argv.slice(2);
-if (!site) {
-  console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox ...]');
+const picture = chosen[0] === '--screenshot' ? chosen[1] : null;
+if (!site || (chosen[0] === '--screenshot' && !picture)) {
+  console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox ...]\n' +
+    '       node test/browser-test.mjs <site folder> --screenshot <file.png>');
   process.exit(2);
 }
 const browsers = {
@@ -231,6 +235,26 @@ cases.push(['primecheck: at a phone\'s width', async (page) => {
   await typeLine(page, '97');
   await waitForScreen(page, `${prompt}97\nIt's a prime number\n${ended('primecheck')}`);
 }]);
+
+if (picture) {
+  const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
+  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium });
+  try {
+    const page = await browser.newPage();
+    // Tall enough for the whole page: a full-page shot would resize the terminal as it is taken.
+    await page.setViewport({ width: 1100, height: 1110 });
+    const [, session] = cases.find(([title]) => title === "posavg: the README's example session");
+    await session(page);
+    // The manual page folded, so that the list of programs shows below the terminal.
+    await page.click('#manual summary');
+    await page.screenshot({ path: picture });
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+    server.kill();
+  }
+  process.exit(0);
+}
 
 let failures = 0;
 for (const name of chosen.length > 0 ? chosen : Object.keys(browsers)) {
