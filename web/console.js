@@ -105,43 +105,44 @@ class LineMode {
   }
 }
 
-// The program's standard input, a console that is not seekable.
-class Keyboard extends Fd {
-  constructor(lineMode) {
+// A console device, a character device that cannot seek, open for reading or
+// for writing.
+class Device extends Fd {
+  constructor(rights) {
     super();
-    this.lineMode = lineMode;
+    this.rights = rights;
   }
   fd_fdstat_get() {
     const fdstat = new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0);
-    fdstat.fs_rights_base = BigInt(wasi.RIGHTS_FD_READ);
+    fdstat.fs_rights_base = BigInt(this.rights);
     return { ret: wasi.ERRNO_SUCCESS, fdstat };
-  }
-  fd_read(size) {
-    return { ret: wasi.ERRNO_SUCCESS, data: this.lineMode.read(size) };
   }
   fd_seek() {
     return { ret: wasi.ERRNO_SPIPE, offset: 0n };
   }
 }
 
+// The program's standard input.
+class Keyboard extends Device {
+  constructor(lineMode) {
+    super(wasi.RIGHTS_FD_READ);
+    this.lineMode = lineMode;
+  }
+  fd_read(size) {
+    return { ret: wasi.ERRNO_SUCCESS, data: this.lineMode.read(size) };
+  }
+}
+
 // The program's standard output and error: the terminal, which moves to the
 // next line's start at each line end.
-class Screen extends Fd {
+class Screen extends Device {
   constructor(console) {
-    super();
+    super(wasi.RIGHTS_FD_WRITE);
     this.console = console;
-  }
-  fd_fdstat_get() {
-    const fdstat = new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0);
-    fdstat.fs_rights_base = BigInt(wasi.RIGHTS_FD_WRITE);
-    return { ret: wasi.ERRNO_SUCCESS, fdstat };
   }
   fd_write(data) {
     this.console.show(data);
     return { ret: wasi.ERRNO_SUCCESS, nwritten: data.byteLength };
-  }
-  fd_seek() {
-    return { ret: wasi.ERRNO_SPIPE, offset: 0n };
   }
 }
 
