@@ -9,9 +9,106 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
+
+// The rules that can be undone, one at a time. Each comment says what a program that misses the
+// rule does instead.
+namespace rule {
+// Only blanks, tabs and line feeds are white space: \v, \f and \r (of CRLF line ends) are not.
+constexpr std::string_view whiteSpace = R"(every white space byte separates entries (\v, \f and \r too))";
+// An entry must end at white space: 12abc fails its read.
+constexpr std::string_view prefix = "a number is read as far as it goes (12abc reads 12)";
+// A whole number beyond the range wraps to its low 32 bits.
+constexpr std::string_view range = "a whole number beyond 32 bits fails its read";
+// The read after a failed one skips the word that failed it and goes on.
+constexpr std::string_view sticky = "a failed read fails every later read";
+// An unreadable entry keeps the value of the entry before it (sixthpower: nothing more is written).
+constexpr std::string_view failedIsZero = "an unreadable entry counts as 0";
+// One entry more than the fixed count is read.
+constexpr std::string_view count = "the number of entries is fixed";
+// Sums, products and terms are kept in 64 bits.
+constexpr std::string_view wrap = "whole-number arithmetic wraps around in 32 bits";
+// Division rounds toward minus infinity.
+constexpr std::string_view truncation = "division truncates toward zero";
+// Only the text of the end value ends the list: -099 and 000 do not.
+constexpr std::string_view endValue = "the end value is compared as a number (-099 ends posavg's list)";
+// Negative entries (posproduct) or zero (posavg) are taken too.
+constexpr std::string_view positiveOnly = "only positive entries are taken";
+// 0 counts with the negative entries.
+constexpr std::string_view zeroIsPositive = "0 counts with the entries at or above zero";
+// A number is even unless its remainder by 2 is 1, so negative odd numbers count as even.
+constexpr std::string_view oddNegatives = "a negative odd number is odd";
+// Too small a number is answered as the search for divisors leaves it (prime; greatest divisor 1;
+// fibline: 2 and N further terms, for any N).
+constexpr std::string_view tooSmall = "too small a number gets no answer";
+// Divisors are sought below the square root only: the squares of primes seem prime.
+constexpr std::string_view squareRoot = "a divisor equal to the square root counts";
+// The first operator of the word is the one applied.
+constexpr std::string_view lastOperator = "the last operator of the word is applied";
+// Each further operator starts the second number afresh.
+constexpr std::string_view secondTakesAll = "every digit after the first operator builds the second number";
+// A byte's code is taken unsigned: exprcalc's bytes above 127 count 128 more; to charkind, the
+// letters of Latin-1 (bytes 192 to 255 but 215 and 247) are letters.
+constexpr std::string_view signedBytes = "a byte above 127 has a negative code";
+// An exponent mark without digits fails the read, as C++ libraries' >> does.
+constexpr std::string_view dangling = "an exponent mark without digits is left unread (1e reads 1)";
+// A number beyond single precision fails its read.
+constexpr std::string_view singleRange = "beyond single precision a number reads as an infinity";
+// A number beyond double precision reads as an infinity.
+constexpr std::string_view doubleRange = "beyond double precision a number fails its read";
+// The number read is used at double precision.
+constexpr std::string_view readRounded = "a number read is rounded to single precision";
+// The end value is compared at double precision: -98.999999 is a price.
+constexpr std::string_view endInSingle = "the end value is compared in single precision";
+// The total is kept at double precision.
+constexpr std::string_view sumRounded = "each sum is rounded to single precision";
+// The average is written from the quotient at double precision.
+constexpr std::string_view averageRounded = "the average is rounded to single precision";
+// The power is worked out at double precision and rounded once.
+constexpr std::string_view productRounded = "each product is rounded to single precision";
+} // namespace rule
+
+const std::map<std::string, std::vector<std::string_view>, std::less<>> rulesOf = {
+    {"exprcalc",
+     {rule::whiteSpace, rule::lastOperator, rule::secondTakesAll, rule::signedBytes, rule::wrap, rule::truncation}},
+    {"posavg", {rule::whiteSpace, rule::prefix, rule::range, rule::endValue, rule::positiveOnly, rule::wrap}},
+    {"posproduct", {rule::whiteSpace, rule::prefix, rule::range, rule::endValue, rule::positiveOnly, rule::wrap}},
+    {"bookavg",
+     {rule::whiteSpace, rule::prefix, rule::dangling, rule::singleRange, rule::doubleRange, rule::readRounded,
+      rule::endInSingle, rule::sumRounded, rule::averageRounded}},
+    {"signavg",
+     {rule::whiteSpace, rule::prefix, rule::range, rule::sticky, rule::failedIsZero, rule::count, rule::wrap,
+      rule::truncation}},
+    {"signcount",
+     {rule::whiteSpace, rule::prefix, rule::range, rule::sticky, rule::failedIsZero, rule::count,
+      rule::zeroIsPositive}},
+    {"evencount",
+     {rule::whiteSpace, rule::prefix, rule::range, rule::sticky, rule::failedIsZero, rule::count, rule::oddNegatives}},
+    {"primecheck", {rule::prefix, rule::range, rule::tooSmall, rule::squareRoot}},
+    {"topdivisor", {rule::prefix, rule::range, rule::tooSmall, rule::squareRoot}},
+    {"sixthpower",
+     {rule::prefix, rule::dangling, rule::singleRange, rule::doubleRange, rule::failedIsZero, rule::readRounded,
+      rule::productRounded}},
+    {"fibline", {rule::prefix, rule::range, rule::tooSmall, rule::wrap}},
+    {"charkind", {rule::whiteSpace, rule::signedBytes}},
+};
+
+// All the rules but the one undone, if any.
+class Rules
+{
+public:
+    explicit Rules(std::string_view undone) : undone_(undone) {}
+    [[nodiscard]] bool keeps(std::string_view rule) const
+    {
+        return rule != undone_;
+    }
+
+private:
+    std::string_view undone_;
+};
 
 // Whole numbers are worked out in 64 bits and then wrapped to 32, as two's complement does.
 std::int32_t wrapped(std::int64_t value)
@@ -21,10 +118,22 @@ std::int32_t wrapped(std::int64_t value)
                               : static_cast<std::int32_t>(low);
 }
 
-// Division and remainder truncate toward zero, the remainder taking the sign of the dividend.
-std::int32_t quotient(std::int32_t a, std::int32_t b)
+// 64-bit arithmetic, for when the wrap-around at 32 bits is undone, wraps around at 64 bits.
+std::uint64_t bits(std::int64_t value)
 {
-    return wrapped(std::int64_t{a} / std::int64_t{b});
+    return static_cast<std::uint64_t>(value);
+}
+
+// Division truncates toward zero, the remainder taking the sign of the dividend.
+std::int64_t quotient(std::int64_t a, std::int64_t b, const Rules& rules)
+{
+    if (b == -1) {
+        return static_cast<std::int64_t>(0U - bits(a));
+    }
+    if (rules.keeps(rule::truncation) || a % b == 0 || (a < 0) == (b < 0)) {
+        return a / b;
+    }
+    return a / b - 1;
 }
 std::int32_t remainder(std::int32_t a, std::int32_t b)
 {
@@ -34,17 +143,17 @@ std::int32_t remainder(std::int32_t a, std::int32_t b)
 // Single precision: each stored result is the exact result rounded once to binary32. A double
 // holds the exact sum, product or quotient of two floats, or rounds it innocuously (53 bits are
 // more than twice 24 plus 2), so rounding the double to float gives the correctly rounded result.
-float single(double exact)
+double single(double exact)
 {
-    return static_cast<float>(exact);
+    return static_cast<double>(static_cast<float>(exact));
 }
 
 // The general notation: at most six significant digits, exponent form outside 1e-4 to 1e6,
 // trailing zeros dropped; an infinity or not a number as the C library writes it.
-std::string general(float value)
+std::string general(double value)
 {
     std::array<char, 64> text{};
-    const int length = std::snprintf(text.data(), text.size(), "%g", static_cast<double>(value));
+    const int length = std::snprintf(text.data(), text.size(), "%g", value);
     return {text.data(), static_cast<std::size_t>(length)};
 }
 
@@ -53,7 +162,7 @@ std::string general(float value)
 class Reads
 {
 public:
-    explicit Reads(std::string bytes) : bytes_(std::move(bytes)) {}
+    Reads(std::string bytes, const Rules& rules) : bytes_(std::move(bytes)), rules_(rules) {}
 
     // An optional sign and decimal digits, within the 32-bit range.
     std::optional<std::int32_t> whole()
@@ -61,6 +170,7 @@ public:
         if (!ready()) {
             return std::nullopt;
         }
+        const std::size_t start = next_;
         const bool negative = at('-');
         if (at('-') || at('+')) {
             ++next_;
@@ -69,23 +179,33 @@ public:
         while (digitAt(next_)) {
             ++next_;
         }
+        if (first == next_ || !endsHere()) {
+            return fail();
+        }
         std::string digits = bytes_.substr(first, next_ - first);
         digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-        if (first == next_ || digits.size() > 10) {
+        entry_ = bytes_.substr(start, next_ - start);
+        if (digits.size() <= 10) {
+            const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
+            const std::int64_t value = negative ? -magnitude : magnitude;
+            if (value >= INT32_MIN && value <= INT32_MAX) {
+                return static_cast<std::int32_t>(value);
+            }
+        }
+        if (rules_.keeps(rule::range)) {
             return fail();
         }
-        const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
-        const std::int64_t value = negative ? -magnitude : magnitude;
-        if (value < INT32_MIN || value > INT32_MAX) {
-            return fail();
+        std::uint64_t low = 0;
+        for (const char digit : digits) {
+            low = (low * 10 + static_cast<std::uint64_t>(digit - '0')) & 0xFFFFFFFFU;
         }
-        return static_cast<std::int32_t>(value);
+        return wrapped(negative ? -static_cast<std::int64_t>(low) : static_cast<std::int64_t>(low));
     }
 
     // An optional sign, digits with an optional decimal point (at least one digit), and an
     // optional exponent (e or E, an optional sign, digits); converted at double precision by the
-    // C library, failing beyond its range, then rounded to single precision.
-    std::optional<float> singlePrecision()
+    // C library, failing beyond its range. Rounding it to single precision is the caller's.
+    std::optional<double> singlePrecision()
     {
         if (!ready()) {
             return std::nullopt;
@@ -115,13 +235,21 @@ public:
             if (digitAt(exponent)) {
                 for (next_ = exponent; digitAt(next_); ++next_) {
                 }
+            } else if (!rules_.keeps(rule::dangling)) {
+                return fail();
             }
         }
-        const double value = std::strtod(bytes_.substr(start, next_ - start).c_str(), nullptr);
-        if (std::isinf(value)) {
+        if (!endsHere()) {
             return fail();
         }
-        return single(value);
+        const double value = std::strtod(bytes_.substr(start, next_ - start).c_str(), nullptr);
+        if (std::isinf(value) && rules_.keeps(rule::doubleRange)) {
+            return fail();
+        }
+        if (std::isinf(single(value)) && !rules_.keeps(rule::singleRange)) {
+            return fail();
+        }
+        return value;
     }
 
     // The next byte that is not white space.
@@ -146,10 +274,17 @@ public:
         return bytes_.substr(start, next_ - start);
     }
 
-private:
-    static bool isWhiteSpace(char byte)
+    // The text of the last whole number read.
+    [[nodiscard]] const std::string& entry() const
     {
-        return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+        return entry_;
+    }
+
+private:
+    [[nodiscard]] bool isWhiteSpace(char byte) const
+    {
+        const bool others = byte == '\v' || byte == '\f' || byte == '\r';
+        return byte == ' ' || byte == '\t' || byte == '\n' || (others && rules_.keeps(rule::whiteSpace));
     }
     [[nodiscard]] bool digitAt(std::size_t position) const
     {
@@ -158,6 +293,11 @@ private:
     [[nodiscard]] bool at(char byte) const
     {
         return next_ < bytes_.size() && bytes_[next_] == byte;
+    }
+    // Whether the number read so far may end here: anywhere, or only before white space.
+    [[nodiscard]] bool endsHere() const
+    {
+        return rules_.keeps(rule::prefix) || next_ == bytes_.size() || isWhiteSpace(bytes_[next_]);
     }
     // Skips white space; false when the input has failed or ended.
     bool ready()
@@ -172,13 +312,21 @@ private:
     }
     std::nullopt_t fail()
     {
-        failed_ = true;
+        if (rules_.keeps(rule::sticky)) {
+            failed_ = true;
+        } else {
+            while (next_ < bytes_.size() && !isWhiteSpace(bytes_[next_])) {
+                ++next_;
+            }
+        }
         return std::nullopt;
     }
 
     std::string bytes_;
+    const Rules& rules_;
     std::size_t next_ = 0;
     bool failed_ = false;
+    std::string entry_;
 };
 
 // Each program's dialogue, writing into `out` until it ends (or `out` is full).
@@ -194,39 +342,53 @@ struct Output {
         text += more;
         return *this;
     }
-    Output& operator<<(std::int32_t value)
+    Output& operator<<(std::int64_t value)
     {
         text += std::to_string(value);
         return *this;
     }
 };
 
-void exprcalc(Reads& in, Output& out)
+// Whole-number arithmetic: wrapped to 32 bits, or kept in 64 when that rule is undone.
+std::int64_t whole(std::uint64_t exact, const Rules& rules)
+{
+    const auto value = static_cast<std::int64_t>(exact);
+    return rules.keeps(rule::wrap) ? wrapped(value) : value;
+}
+
+void exprcalc(Reads& in, Output& out, const Rules& rules)
 {
     out << "Enter expression: ";
     const std::string input = in.word();
-    std::int32_t firstNumber = 0;
-    std::int32_t secondNumber = 0;
+    std::int64_t firstNumber = 0;
+    std::int64_t secondNumber = 0;
     char opertor = ' ';
     for (const char c : input) {
         if (c == '*' || c == '/' || c == '+' || c == '-' || c == '%') {
-            opertor = c;
+            if (opertor != ' ' && !rules.keeps(rule::secondTakesAll)) {
+                secondNumber = 0;
+            }
+            if (opertor == ' ' || rules.keeps(rule::lastOperator)) {
+                opertor = c;
+            }
         } else {
-            const int digit = static_cast<signed char>(c) - 48;
-            std::int32_t& operand = opertor == ' ' ? firstNumber : secondNumber;
-            operand = wrapped(std::int64_t{operand} * 10 + digit);
+            const int code =
+                rules.keeps(rule::signedBytes) ? static_cast<signed char>(c) : static_cast<unsigned char>(c);
+            std::int64_t& operand = opertor == ' ' ? firstNumber : secondNumber;
+            operand = whole(bits(operand) * 10U + bits(code - 48), rules);
         }
     }
     if (opertor == '*') {
-        out << "Result: " << wrapped(std::int64_t{firstNumber} * secondNumber) << "\n";
+        out << "Result: " << whole(bits(firstNumber) * bits(secondNumber), rules) << "\n";
     } else if (opertor == '/' && secondNumber != 0) {
-        out << "Result: " << quotient(firstNumber, secondNumber) << "\n";
+        out << "Result: " << whole(bits(quotient(firstNumber, secondNumber, rules)), rules) << "\n";
     } else if (opertor == '%' && secondNumber != 0) {
-        out << "Result: " << remainder(firstNumber, secondNumber) << "\n";
+        const std::int64_t times = quotient(firstNumber, secondNumber, rules);
+        out << "Result: " << whole(bits(firstNumber) - bits(times) * bits(secondNumber), rules) << "\n";
     } else if (opertor == '+') {
-        out << "Result: " << wrapped(std::int64_t{secondNumber} + firstNumber) << "\n";
+        out << "Result: " << whole(bits(secondNumber) + bits(firstNumber), rules) << "\n";
     } else if (opertor == '-') {
-        out << "Result: " << wrapped(std::int64_t{firstNumber} - secondNumber) << "\n";
+        out << "Result: " << whole(bits(firstNumber) - bits(secondNumber), rules) << "\n";
     } else {
         out << "Error!\n";
     }
@@ -234,102 +396,119 @@ void exprcalc(Reads& in, Output& out)
 
 // posavg, posproduct and bookavg end their list at the end of input or at an entry they cannot
 // read, as their end value does.
-void posavg(Reads& in, Output& out)
+void posavg(Reads& in, Output& out, const Rules& rules)
 {
-    std::int32_t positiveCount = 0;
-    std::int32_t sum = 0;
+    std::int64_t positiveCount = 0;
+    std::int64_t sum = 0;
     for (;;) {
         out << "Enter a number: ";
         const auto input = in.whole();
-        if (!input || *input == -99) {
+        if (!input || (rules.keeps(rule::endValue) ? *input == -99 : in.entry() == "-99")) {
             break;
         }
-        if (*input > 0) {
-            positiveCount = wrapped(std::int64_t{positiveCount} + 1);
-            sum = wrapped(std::int64_t{sum} + *input);
+        if (*input > 0 || (*input == 0 && !rules.keeps(rule::positiveOnly))) {
+            positiveCount = whole(bits(positiveCount) + 1U, rules);
+            sum = whole(bits(sum) + bits(*input), rules);
         }
     }
     if (positiveCount > 0) {
-        out << "Average of positive numbers: " << quotient(sum, positiveCount) << "\n";
+        out << "Average of positive numbers: " << whole(bits(quotient(sum, positiveCount, rules)), rules) << "\n";
     } else {
         out << "There are no positive numbers.\n";
     }
 }
 
-void posproduct(Reads& in, Output& out)
+void posproduct(Reads& in, Output& out, const Rules& rules)
 {
-    std::int32_t product = 1;
+    std::int64_t product = 1;
     for (;;) {
         out << "Enter a value: ";
         const auto value = in.whole();
-        if (!value || *value == 0) {
+        if (!value || (rules.keeps(rule::endValue) ? *value == 0 : in.entry() == "0")) {
             break;
         }
-        if (*value > 0) {
-            product = wrapped(std::int64_t{product} * *value);
+        if (*value > 0 || !rules.keeps(rule::positiveOnly)) {
+            product = whole(bits(product) * bits(*value), rules);
         }
     }
     out << "Total product: " << product << "\n";
 }
 
-void bookavg(Reads& in, Output& out)
+void bookavg(Reads& in, Output& out, const Rules& rules)
 {
-    float totalPrice = 0;
+    double totalPrice = 0; // single precision, unless that rule is undone
     std::int32_t numberOfBooks = 0;
     for (;;) {
         out << "Enter book price: ";
-        const auto price = in.singlePrecision();
-        if (!price || *price == -99.0F) {
+        const auto entry = in.singlePrecision();
+        if (!entry || (rules.keeps(rule::endInSingle) ? single(*entry) : *entry) == -99.0) {
             break;
         }
-        totalPrice = single(static_cast<double>(totalPrice) + static_cast<double>(*price));
+        const double price = rules.keeps(rule::readRounded) ? single(*entry) : *entry;
+        totalPrice = rules.keeps(rule::sumRounded) ? single(totalPrice + price) : totalPrice + price;
         ++numberOfBooks;
     }
     if (numberOfBooks > 0) {
-        out << "Price average: " << general(single(static_cast<double>(totalPrice) / numberOfBooks)) << "\n";
+        const double average = totalPrice / numberOfBooks;
+        out << "Price average: " << general(rules.keeps(rule::averageRounded) ? single(average) : average) << "\n";
     }
 }
 
 // The fixed-count programs count an entry that cannot be read as 0.
-void signavg(Reads& in, Output& out)
+std::int32_t fixedCount(std::int32_t count, const Rules& rules)
 {
-    std::int32_t positiveSum = 0;
-    std::int32_t negativeSum = 0;
-    for (int i = 0; i < 20; ++i) {
-        out << "Enter a number: ";
-        const std::int32_t input = in.whole().value_or(0);
-        std::int32_t& sum = input >= 0 ? positiveSum : negativeSum;
-        sum = wrapped(std::int64_t{sum} + input);
-    }
-    out << "Positive Average: " << quotient(positiveSum, 20) << "\n";
-    out << "Negative Average: " << quotient(negativeSum, 20) << "\n";
+    return rules.keeps(rule::count) ? count : count + 1;
+}
+std::int32_t nextEntry(Reads& in, std::int32_t last, const Rules& rules)
+{
+    return in.whole().value_or(rules.keeps(rule::failedIsZero) ? 0 : last);
 }
 
-void signcount(Reads& in, Output& out)
+void signavg(Reads& in, Output& out, const Rules& rules)
+{
+    std::int64_t positiveSum = 0;
+    std::int64_t negativeSum = 0;
+    std::int32_t input = 0;
+    for (int i = 0; i < fixedCount(20, rules); ++i) {
+        out << "Enter a number: ";
+        input = nextEntry(in, input, rules);
+        std::int64_t& sum = input >= 0 ? positiveSum : negativeSum;
+        sum = whole(bits(sum) + bits(input), rules);
+    }
+    out << "Positive Average: " << quotient(positiveSum, 20, rules) << "\n";
+    out << "Negative Average: " << quotient(negativeSum, 20, rules) << "\n";
+}
+
+void signcount(Reads& in, Output& out, const Rules& rules)
 {
     std::int32_t positiveCount = 0;
-    for (int i = 0; i < 20; ++i) {
+    std::int32_t input = 0;
+    for (int i = 0; i < fixedCount(20, rules); ++i) {
         out << "Enter a number: ";
-        positiveCount += in.whole().value_or(0) >= 0 ? 1 : 0;
+        input = nextEntry(in, input, rules);
+        positiveCount += input > 0 || (input == 0 && rules.keeps(rule::zeroIsPositive)) ? 1 : 0;
     }
     out << "Positive: " << positiveCount << "\n";
     out << "Negative: " << 20 - positiveCount << "\n";
 }
 
-void evencount(Reads& in, Output& out)
+void evencount(Reads& in, Output& out, const Rules& rules)
 {
     std::int32_t evenCount = 0;
-    for (int i = 0; i < 50; ++i) {
+    std::int32_t input = 0;
+    for (int i = 0; i < fixedCount(50, rules); ++i) {
         out << "Enter a number: ";
-        evenCount += remainder(in.whole().value_or(0), 2) == 0 ? 1 : 0;
+        input = nextEntry(in, input, rules);
+        const bool even = rules.keeps(rule::oddNegatives) ? remainder(input, 2) == 0 : remainder(input, 2) != 1;
+        evenCount += even ? 1 : 0;
     }
     out << "Even count: " << evenCount << "\n";
 }
 
 // The smallest divisor of n above 1 (n itself for a prime), for n of 2 or more.
-std::int64_t smallestDivisor(std::int64_t n)
+std::int64_t smallestDivisor(std::int64_t n, const Rules& rules)
 {
-    for (std::int64_t d = 2; d * d <= n; ++d) {
+    for (std::int64_t d = 2; rules.keeps(rule::squareRoot) ? d * d <= n : d * d < n; ++d) {
         if (n % d == 0) {
             return d;
         }
@@ -337,50 +516,60 @@ std::int64_t smallestDivisor(std::int64_t n)
     return n;
 }
 
-void primecheck(Reads& in, Output& out)
+void primecheck(Reads& in, Output& out, const Rules& rules)
 {
     out << "Enter a number: ";
     const std::int32_t number = in.whole().value_or(0);
     if (number <= 1) {
+        if (!rules.keeps(rule::tooSmall)) {
+            out << "It's a prime number\n";
+        }
         return;
     }
-    out << (smallestDivisor(number) == number ? "It's a prime number\n" : "No it's not a prime number\n");
+    out << (smallestDivisor(number, rules) == number ? "It's a prime number\n" : "No it's not a prime number\n");
 }
 
-void topdivisor(Reads& in, Output& out)
+void topdivisor(Reads& in, Output& out, const Rules& rules)
 {
     out << "Enter a number: ";
     const std::int32_t number = in.whole().value_or(0);
     if (number <= 0) {
+        if (!rules.keeps(rule::tooSmall)) {
+            out << "Greatest divisor: 1\n";
+        }
         return;
     }
-    const std::int64_t divisor = number == 1 ? 1 : smallestDivisor(number);
-    out << "Greatest divisor: " << static_cast<std::int32_t>(divisor == number ? 1 : number / divisor) << "\n";
+    const std::int64_t divisor = number == 1 ? 1 : smallestDivisor(number, rules);
+    out << "Greatest divisor: " << (divisor == number ? 1 : number / divisor) << "\n";
 }
 
-void sixthpower(Reads& in, Output& out)
+void sixthpower(Reads& in, Output& out, const Rules& rules)
 {
     out << "Enter a number: ";
-    const float number = in.singlePrecision().value_or(0.0F);
-    float power = 1;
-    for (int i = 1; i <= 6; ++i) {
-        power = single(static_cast<double>(power) * static_cast<double>(number));
+    const auto entry = in.singlePrecision();
+    if (!entry && !rules.keeps(rule::failedIsZero)) {
+        return;
     }
-    out << "To the 6th power: " << general(power);
+    const double number = !entry ? 0.0 : rules.keeps(rule::readRounded) ? single(*entry) : *entry;
+    double power = 1;
+    for (int i = 1; i <= 6; ++i) {
+        power = rules.keeps(rule::productRounded) ? single(power * number) : power * number;
+    }
+    out << "To the 6th power: " << general(single(power));
 }
 
-void fibline(Reads& in, Output& out)
+void fibline(Reads& in, Output& out, const Rules& rules)
 {
     out << "Enter a number: ";
     std::int32_t number = in.whole().value_or(0);
-    if (number <= 2) {
+    if (number <= 2 && rules.keeps(rule::tooSmall)) {
         return;
     }
-    std::int32_t previous = 1;
-    std::int32_t current = 2;
+    std::int64_t previous = 1;
+    std::int64_t current = 2;
     out << current << ", ";
     for (; number > 0 && !out.full(); --number) {
-        const std::int32_t next = wrapped(std::int64_t{current} + previous);
+        const std::int64_t next = whole(bits(current) + bits(previous), rules);
         out << next << ", ";
         previous = current;
         current = next;
@@ -388,7 +577,7 @@ void fibline(Reads& in, Output& out)
 }
 
 // charkind ends at the end of its input, its output ending with the prompt that was waiting.
-void charkind(Reads& in, Output& out)
+void charkind(Reads& in, Output& out, const Rules& rules)
 {
     for (;;) {
         out << "Enter a character: ";
@@ -397,7 +586,10 @@ void charkind(Reads& in, Output& out)
             break;
         }
         const auto code = static_cast<signed char>(*letter); // bytes above 127 are negative codes
-        if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
+        const auto byte = static_cast<unsigned char>(*letter);
+        const bool latin1Letter = byte >= 192 && byte != 215 && byte != 247;
+        if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+            (latin1Letter && !rules.keeps(rule::signedBytes))) {
             out << "It's a letter\n";
         } else if (code >= '0' && code <= '9') {
             out << "It's a number\n";
@@ -407,7 +599,7 @@ void charkind(Reads& in, Output& out)
     }
 }
 
-const std::map<std::string, std::function<void(Reads&, Output&)>> programs = {
+const std::map<std::string, std::function<void(Reads&, Output&, const Rules&)>, std::less<>> programs = {
     {"exprcalc", exprcalc},     {"posavg", posavg},         {"posproduct", posproduct}, {"bookavg", bookavg},
     {"signavg", signavg},       {"signcount", signcount},   {"evencount", evencount},   {"primecheck", primecheck},
     {"topdivisor", topdivisor}, {"sixthpower", sixthpower}, {"fibline", fibline},       {"charkind", charkind},
@@ -415,10 +607,28 @@ const std::map<std::string, std::function<void(Reads&, Output&)>> programs = {
 
 } // namespace
 
-std::string modelOutput(const std::string& program, const std::string& input, std::size_t outputLimit)
+std::string modelOutput(const std::string& program, const std::string& input, std::size_t outputLimit,
+                        const std::string& undone)
 {
-    Reads in(input);
+    const Rules rules(undone);
+    Reads in(input, rules);
     Output out{"", outputLimit};
-    programs.at(program)(in, out);
+    programs.at(program)(in, out, rules);
     return out.text.substr(0, outputLimit);
+}
+
+std::vector<std::string> modelRules(const std::string& program)
+{
+    const auto& rules = rulesOf.at(program);
+    return {rules.begin(), rules.end()};
+}
+
+std::vector<bool> rulesReached(const std::string& program, const std::string& input, std::size_t outputLimit)
+{
+    const std::string expected = modelOutput(program, input, outputLimit);
+    std::vector<bool> reached;
+    for (const std::string_view rule : rulesOf.at(program)) {
+        reached.push_back(modelOutput(program, input, outputLimit, std::string(rule)) != expected);
+    }
+    return reached;
 }

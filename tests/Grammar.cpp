@@ -1,0 +1,402 @@
+#include "Grammar.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+std::string joined(const Pieces& pieces)
+{
+    std::string input;
+    for (const std::string& piece : pieces) {
+        input += piece;
+    }
+    return input;
+}
+
+namespace {
+
+// The same for every build of the suite, unlike std::hash: FNV-1a.
+std::uint64_t hashOf(const std::string& text)
+{
+    std::uint64_t hash = 14695981039346656037U;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211U;
+    }
+    return hash;
+}
+
+} // namespace
+
+Grammar::Grammar(std::uint64_t seed, std::string program)
+    : program_(std::move(program)), random_(seed ^ hashOf(program_))
+{}
+
+Pieces Grammar::dialogue()
+{
+    const std::string& program = program_;
+    pieces_.clear();
+    if (program == "exprcalc") {
+        add(chance(20) ? bytes(1 + below(24)) : expression());
+        if (chance(30)) {
+            add(expression());
+        }
+    } else if (program == "posavg" || program == "posproduct") {
+        const std::string endValue = program == "posavg" ? pick({"-99", "-099", "-0000099", "-99.", "-099x"})
+                                                         : pick({"0", "-0", "000", "+0", "0x"});
+        // Entries that read, so that the list goes on to its end value; then maybe one that may fail.
+        for (std::size_t n = chance(10) ? below(300) : below(30); n > 0; --n) {
+            add(chance(3) ? endValue : listedWhole());
+        }
+        if (chance(40)) {
+            add(failingWhole());
+        }
+        if (chance(80)) {
+            add(endValue);
+        }
+        if (chance(30)) {
+            add(whole());
+        }
+    } else if (program == "bookavg") {
+        prices();
+    } else if (program == "signavg" || program == "signcount" || program == "evencount") {
+        const std::size_t count = program == "evencount" ? 50 : 20;
+        for (std::size_t n = count - 5 + below(10); n > 0; --n) {
+            add(chance(70) ? listedWhole() : whole());
+        }
+    } else if (program == "primecheck" || program == "topdivisor" || program == "fibline") {
+        if (chance(50)) {
+            add(failingWhole());
+        } else if (chance(40)) {
+            // The squares of primes have no divisor below their square root; fibline's terms
+            // outgrow 32 bits from N = 44 on.
+            add(program == "fibline" ? std::to_string(below(60)) : primeSquare());
+        } else {
+            add(chance(50) && program != "fibline" ? std::to_string(1 + below(2147483647)) : whole());
+        }
+        if (chance(20)) {
+            add(whole());
+        }
+    } else if (program == "sixthpower") {
+        const std::size_t kind = below(20);
+        add(kind < 6    ? onSixthPowerBoundary()
+            : kind < 9  ? edgePrice(Edge::DanglingExponent)
+            : kind < 12 ? edgePrice(Edge::BeyondSingle)
+            : kind < 15 ? edgePrice(Edge::BeyondDouble)
+                        : price());
+        if (chance(20)) {
+            add(price());
+        }
+    } else if (program == "charkind") {
+        for (std::size_t n = below(40); n > 0; --n) {
+            pieces_.push_back(bytes(1 + below(8)));
+        }
+    }
+    endEarly();
+    return pieces_;
+}
+
+void Grammar::prices()
+{
+    const std::string endValue = pick({"-99", "-99.0", "-9.9e1", "-98.999999", "-99.00000001", "-0099"});
+    switch (below(20)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5: {
+        // An average exactly on a rounding boundary of its six written digits: a number B of seven
+        // digits whose last is a 5, which no binary fraction equals, and a total of n times B, which
+        // one does, then n - 1 zeros. The quotient rounded to single precision before it is written
+        // lies on one side of B or the other, as it happens; at double precision, on the other side
+        // half the time.
+        const std::size_t scale = 2 + below(8); // B is M times 10 to the minus `scale`
+        const auto fives = static_cast<std::uint64_t>(std::pow(5.0, static_cast<double>(scale - 1)));
+        std::uint64_t m = 0;
+        while (m % 2 == 0 || m % 5 == 0) {
+            m = (1000000 + fives - 1) / fives + below(9999999 / fives - (1000000 + fives - 1) / fives + 1);
+        }
+        const std::size_t n = 5 * (1 + below(3));
+        addApart(std::to_string(n * fives * m) + "e-" + std::to_string(scale));
+        for (std::size_t k = 1; k < n; ++k) {
+            addApart(pick({"0", "0.0", "-0", "0e5"}));
+        }
+        break;
+    }
+    case 6:
+    case 7:
+    case 8: {
+        // After a total between 2^24 and 2^25, whose single-precision neighbours lie 2 apart, an
+        // odd price is a tie, which rounds to the even neighbour. A price a little off it, read at
+        // double precision, would not be a tie.
+        add(std::to_string(16777216 + 2 * below(8388608)));
+        for (std::size_t n = 300 + below(700); n > 0; --n) {
+            add(pick({"1.00000001", "0.99999999", "3.000000001", "1.0000000000001", "1"}));
+        }
+        break;
+    }
+    case 9: {
+        // After a price of hundreds of millions, whose single-precision neighbours lie 8 to 64
+        // apart, prices below 4 leave the total as it was, however many there are.
+        add(std::to_string(1 + below(9)) + digits(8) + "." + digits(2));
+        for (std::size_t n = 300 + below(1700); n > 0; --n) {
+            add(std::to_string(below(4)) + "." + digits(2));
+        }
+        break;
+    }
+    case 10:
+        for (std::size_t n = 300 + below(1700); n > 0; --n) {
+            add(chance(80) ? shopPrice() : ordinaryPrice());
+        }
+        break;
+    default: {
+        // Prices of every kind, and among the first few, mostly one of those that readers get wrong.
+        const std::size_t count = below(40);
+        const std::size_t special = chance(90) ? below(3) : count;
+        const std::size_t edge = below(20);
+        for (std::size_t n = 0; n < count; ++n) {
+            add(n != special ? price()
+                : edge < 8   ? edgePrice(Edge::BeyondSingle)
+                : edge < 13  ? edgePrice(Edge::DanglingExponent)
+                : edge < 17  ? edgePrice(Edge::BeyondDouble)
+                             : edgePrice(Edge::FollowedByMore));
+        }
+    }
+    }
+    if (chance(80)) {
+        add(endValue);
+    }
+    if (chance(30)) {
+        add(price());
+    }
+}
+
+// A number that some reader gets wrong: an exponent mark without digits, beyond single or double
+// precision, or followed by more than a number.
+std::string Grammar::edgePrice(Edge edge)
+{
+    switch (edge) {
+    case Edge::DanglingExponent:
+        return sign() + digits(1 + below(3)) + pick({"e", "E", "e+", "E-", "e-x", "e+-1"});
+    case Edge::BeyondSingle:
+        return pick({"3.4028236e38", "1e39", "-1e39", "5e38", "-4e38", "1e300"});
+    case Edge::BeyondDouble:
+        return pick({"1e309", "-1e309", "2e308", "1e400", "-18e307"});
+    case Edge::FollowedByMore:
+        break;
+    }
+    return sign() + digits(1 + below(3)) + pick({"abc", "x", ".5.5", ",5", "+1", "..", "-"});
+}
+
+std::size_t Grammar::below(std::size_t bound)
+{
+    return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random_);
+}
+bool Grammar::chance(std::size_t percent)
+{
+    return below(100) < percent;
+}
+std::string Grammar::pick(const std::vector<std::string>& options)
+{
+    return options[below(options.size())];
+}
+std::string Grammar::digits(std::size_t count)
+{
+    std::string text;
+    for (std::size_t n = 0; n < count; ++n) {
+        text += static_cast<char>('0' + below(10));
+    }
+    return text;
+}
+std::string Grammar::bytes(std::size_t count)
+{
+    std::string text;
+    for (std::size_t n = 0; n < count; ++n) {
+        text += static_cast<char>(below(256));
+    }
+    return text;
+}
+std::string Grammar::sign()
+{
+    return pick({"", "", "", "-", "+"});
+}
+std::string Grammar::separator()
+{
+    return pick({" ", " ", "\n", "\n", "\t", "\r\n", "\v", "\f", "\r", "  ", "\n\n", " \t ", ""});
+}
+void Grammar::add(const std::string& entry)
+{
+    pieces_.push_back(entry);
+    pieces_.push_back(separator());
+}
+// An entry that must not run into the next one.
+void Grammar::addApart(const std::string& entry)
+{
+    pieces_.push_back(entry);
+    pieces_.push_back(pick({" ", "\n", "\t", "\r\n"}));
+}
+// The input may end anywhere: after an entry without a line end, or inside an entry.
+void Grammar::endEarly()
+{
+    if (!pieces_.empty() && chance(25)) {
+        pieces_.pop_back();
+    }
+    if (!pieces_.empty() && chance(15)) {
+        const std::size_t last = below(pieces_.size());
+        pieces_.resize(last + 1);
+        pieces_[last].resize(pieces_[last].empty() ? 0 : below(pieces_[last].size()));
+    }
+}
+
+std::string Grammar::junk()
+{
+    if (chance(30)) {
+        return bytes(1 + below(5));
+    }
+    return pick({"x", "abc", "inf",   "nan",  "0x10", ".",        "e5",
+                 "-", "+",   "1,5",   "\xff", "\x80", "\xc3\xa9", std::string(1, '\0'),
+                 "*", "%",   "12+30", "+-5",  "--5",  "-.",       "+.e1"});
+}
+std::string Grammar::whole()
+{
+    switch (below(10)) {
+    case 0:
+        return pick({"2147483647", "2147483648", "-2147483648", "-2147483649", "4294967295", "4294967296",
+                     "-4294967296", "99999999999", "65536", "46341", "-99", "99", "0", "-0", "+0", "1", "2"});
+    case 1:
+        return sign() + digits(1 + below(10));
+    case 2:
+        return sign() + digits(11 + below(30));
+    case 3:
+        return sign() + std::string(1 + below(30), '0') + digits(below(11));
+    case 4:
+        return junk();
+    case 5:
+        return std::to_string(static_cast<std::int64_t>(below(2001)) - 1000) + pick({".5", "e3", "x", "-7"});
+    default:
+        return std::to_string(static_cast<std::int64_t>(below(201)) - 100);
+    }
+}
+// A whole number that reads: small ones, zeros, leading zeros, signs, and some near the 32-bit limit.
+std::string Grammar::listedWhole()
+{
+    switch (below(20)) {
+    case 0:
+    case 1:
+    case 2:
+        return sign() + std::to_string(1000000000 + below(1147483648));
+    case 3:
+    case 4:
+        return sign() + std::to_string(below(4));
+    case 5:
+    case 6:
+        return sign() + std::string(1 + below(30), '0') + digits(below(9));
+    default:
+        return std::to_string(static_cast<std::int64_t>(below(2001)) - 1000);
+    }
+}
+// A whole number that may fail its read: beyond 32 bits, or followed by more than digits.
+std::string Grammar::failingWhole()
+{
+    switch (below(3)) {
+    case 0:
+        return pick({"2147483648", "-2147483649", "4294967296", "4294967297", "-4294967295", "99999999999"});
+    case 1:
+        return sign() + digits(11 + below(30));
+    default:
+        return std::to_string(2 + below(1000)) + pick({".5", "e3", "x", "-7", "abc", ",5", "+1", "\xff"});
+    }
+}
+// The square of a prime, whose only divisor but 1 and itself is its square root.
+std::string Grammar::primeSquare()
+{
+    for (;;) {
+        const std::uint64_t candidate = 2 + below(46339);
+        bool prime = true;
+        for (std::uint64_t d = 2; d * d <= candidate && prime; ++d) {
+            prime = candidate % d != 0;
+        }
+        if (prime) {
+            return std::to_string(candidate * candidate);
+        }
+    }
+}
+// A number whose sixth power lies within a hundred-millionth of a rounding boundary of its six
+// written digits, closer than the rounding to single precision can tell: whether each product is
+// rounded decides which way it goes. It is such a float, written with twelve digits a little under
+// half a step above it, so that it reads as that float only once it is rounded to single precision.
+std::string Grammar::onSixthPowerBoundary()
+{
+    for (;;) {
+        const auto root = static_cast<float>(0.5 + static_cast<double>(below(49500000)) / 1e6);
+        const double power = std::pow(static_cast<double>(root), 6);
+        const double unit = std::pow(10.0, std::floor(std::log10(power)) - 5); // of the sixth digit
+        const double boundary = (std::floor(power / unit) + 0.5) * unit;
+        if (std::abs(power - boundary) > 1e-8 * power) {
+            continue;
+        }
+        const double above =
+            static_cast<double>(root) + 0.45 * static_cast<double>(std::nextafter(root, 100.0F) - root);
+        std::array<char, 32> text{};
+        const int length = std::snprintf(text.data(), text.size(), "%.12g", above);
+        return sign() + std::string(text.data(), static_cast<std::size_t>(length));
+    }
+}
+// A price in a shop: a few digits, a point and two more.
+std::string Grammar::shopPrice()
+{
+    return std::to_string(below(1000)) + "." + digits(2);
+}
+// Digits with a point somewhere, maybe an exponent: prices over many orders of magnitude.
+std::string Grammar::ordinaryPrice()
+{
+    std::string mantissa = digits(1 + below(7));
+    mantissa.insert(below(mantissa.size() + 1), ".");
+    if (mantissa == ".") {
+        mantissa = "0.5";
+    }
+    const std::string exponent = chance(40) ? pick({"e", "E"}) + std::to_string(static_cast<int>(below(61)) - 30) : "";
+    return (chance(10) ? "-" : "") + mantissa + exponent;
+}
+std::string Grammar::price()
+{
+    switch (below(12)) {
+    case 0:
+        return pick({"-99", "-99.0", "-9.9e1", "-98.999999", "-98.99999", "-99.0000001", "-99.000001", "-99.5",
+                     "-990e-1", "-99.00000000000000000001", "-98.9999999999999999999"});
+    case 1:
+        return pick(
+            {"3.4028234e38", "3.4028235e38", "3.4028236e38", "1e39",   "-1e39",           "1.7976931348623157e308",
+             "1e308",        "1e309",        "-1e309",       "2e308",  "1e-45",           "7e-46",
+             "7.1e-46",      "1.4e-45",      "1e-320",       "1e-400", "2.64e6",          "2.65e6",
+             "3e6",          "-2.65e6",      "1e22",         "1e23",   "9007199254740993"});
+    case 2: {
+        std::string run = digits(16 + below(120));
+        run.insert(below(run.size() + 1), ".");
+        return sign() + run + (chance(50) ? "e" + std::to_string(static_cast<int>(below(101)) - 50) : "");
+    }
+    case 3:
+        return sign() + digits(1 + below(3)) + pick({"e", "E", "e+", "E-", "e-x", "e+-1", "."});
+    case 4:
+        return sign() + std::string(1 + below(40), '0') + ordinaryPrice();
+    case 5:
+        return junk();
+    case 6:
+        return sign() + digits(1 + below(3)) + pick({"e", "E"}) + sign() + digits(1 + below(25));
+    default:
+        return ordinaryPrice();
+    }
+}
+std::string Grammar::expression()
+{
+    const std::string operators = "*/+-%";
+    // A leading byte below '0' or above 127 makes the first number negative.
+    std::string word = chance(50) ? pick({"-", "+", ".", ".", "!", "\xff", "\xc3\xa9", "\x80"}) : "";
+    word += digits(below(12));
+    for (std::size_t n = 1 + below(2); n > 0; --n) {
+        word += operators[below(operators.size())];
+        word += chance(10) ? pick({"-1", "0", "a", ".", "\xff"}) : digits(below(12));
+    }
+    return word;
+}
