@@ -11,7 +11,7 @@
 
 int main()
 {
-    signed char letter = ' ';
+    static signed char letter = ' '; // static, like the tables below: see passes apart
 
     //// fault report: the same text in every program ////
     // Lost output or unreadable input is reported with the error number taken where the failure
@@ -35,7 +35,7 @@ int main()
                                                                     "It's a special character\n"};
     // For each answer, its text and the next prompt, padded with zeros to one size; none for white space.
     constexpr std::size_t padded = 48;
-    constexpr auto paddedReplies = [] {
+    static constexpr auto paddedReplies = [] {
         std::array<std::array<char, padded>, 4> replies{};
         for (std::size_t answer = letterAnswer; answer < replies.size(); ++answer) {
             std::copy(answerTexts[answer].begin(), answerTexts[answer].end(), replies[answer].begin());
@@ -43,7 +43,7 @@ int main()
         }
         return replies;
     }();
-    constexpr auto replyLengths = [] {
+    static constexpr auto replyLengths = [] {
         std::array<std::size_t, 4> lengths{};
         for (std::size_t answer = letterAnswer; answer < lengths.size(); ++answer) {
             lengths[answer] = answerTexts[answer].size() + prompt.size();
@@ -52,7 +52,7 @@ int main()
     }();
 
     // The answer to every byte, worked out once by the rules, each byte taken as a signed code.
-    std::array<Answer, 256> answers{};
+    static std::array<Answer, 256> answers{};
     for (int code = -128; code <= 127; ++code) {
         letter = static_cast<signed char>(code);
         Answer answer = specialAnswer;
@@ -88,6 +88,30 @@ int main()
     static std::array<char, 262144> replies{};
     std::size_t used = 0;
 
+    //// passes apart: the same text in posavg, posproduct, bookavg and charkind ////
+    // WebAssembly engines compile a function quickly first and, once it has run a while, again for
+    // speed, but only for the calls made after that: a loop in main, which is called once, would run
+    // its quick code to the end. There, the passes of the dialogue run in a function of their own,
+    // called again for each stretch of the input; elsewhere the compiler puts the function inline.
+#if defined(__wasm__)
+#define PASSES_APART __attribute__((noinline))
+#else
+#define PASSES_APART
+#endif
+    //// end of passes apart ////
+
+    // The passes for the bytes from `first` to `end` of the block, their replies put in from `length`
+    // on; the replies' new length.
+    const auto passes = [](std::size_t first, std::size_t end, std::size_t length) PASSES_APART {
+        for (std::size_t i = first; i < end; ++i) {
+            letter = static_cast<signed char>(block[i]);
+            const Answer answer = answers[static_cast<unsigned char>(letter)];
+            std::memcpy(replies.data() + length, paddedReplies[answer].data(), padded);
+            length += replyLengths[answer];
+        }
+        return length;
+    };
+
     std::cout << prompt; // the first pass
     if (!std::cout) {
         return fault("write", errno);
@@ -113,12 +137,8 @@ int main()
                 used = 0;
             }
             const std::size_t end = std::min(static_cast<std::size_t>(held), i + (replies.size() - used) / padded);
-            for (; i < end; ++i) {
-                letter = static_cast<signed char>(block[i]);
-                const Answer answer = answers[static_cast<unsigned char>(letter)];
-                std::memcpy(replies.data() + used, paddedReplies[answer].data(), padded);
-                used += replyLengths[answer];
-            }
+            used = passes(i, end, used);
+            i = end;
         }
     }
 

@@ -3,6 +3,16 @@
 # with single-precision arithmetic rounded as the programs need it.
 include(CheckCXXSourceCompiles)
 
+# WebAssembly modules are optimised once more, as a whole, by binaryen's wasm-opt, but for one
+# thing: wasm-opt puts every function that has one caller inline, which would put back into main the
+# passes that the programs keep apart (see "passes apart" in them); only small ones go inline here.
+function(set_wasm_optimising program)
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${WASM_OPT} -O3 --one-caller-inline-max-function-size=20 $<TARGET_FILE:${program}>
+      -o $<TARGET_FILE:${program}>
+    VERBATIM)
+endfunction()
+
 function(set_program_linking target)
   if(WASI)
     # WebAssembly keeps return addresses and code out of the program's memory, so the ELF and
@@ -12,6 +22,9 @@ function(set_program_linking target)
     # linker's default, written out because every program is tested with it. Stripped, a module
     # loses the debugging sections of the C++ library, four fifths of its size.
     target_link_options(${target} INTERFACE LINKER:--stack-first LINKER:-z,stack-size=65536 LINKER:--strip-all)
+    # clang runs binaryen's wasm-opt after an optimised link, with options of its own; the last -O
+    # on the link line makes it a plain link, and wasm-opt runs after it as set_wasm_optimising says.
+    target_link_options(${target} INTERFACE -O0)
     set_single_precision_rounding(${target})
     return()
   endif()

@@ -49,9 +49,10 @@ int main()
     // the entry.
     std::ios::sync_with_stdio(false);
     static std::array<char, blockSize> prompts{};
-    std::size_t promptsHeld = 0;
-    std::size_t taken = 0;
-    std::size_t held = 0;
+    // Static, so that code run apart from main reaches them directly, not through a pointer.
+    static std::size_t promptsHeld = 0;
+    static std::size_t taken = 0;
+    static std::size_t held = 0;
     bool inputEnded = false; // once the end of the input is read, no later read waits for more
     int writeError = 0;      // the error number of a failed write, 0 while output is fine
     int readError = 0;       // the error number of a failed read, 0 while input is fine
@@ -133,18 +134,41 @@ int main()
     };
     //// end of whole-number reader ////
 
-    while (input != -99) {
-        if (!prompt("Enter a number: ")) {
-            return fault("write", errno);
+    //// passes apart: the same text in posavg, posproduct, bookavg and charkind ////
+    // WebAssembly engines compile a function quickly first and, once it has run a while, again for
+    // speed, but only for the calls made after that: a loop in main, which is called once, would run
+    // its quick code to the end. There, the passes of the dialogue run in a function of their own,
+    // called again for each stretch of the input; elsewhere the compiler puts the function inline.
+#if defined(__wasm__)
+#define PASSES_APART __attribute__((noinline))
+#else
+#define PASSES_APART
+#endif
+    //// end of passes apart ////
+
+    // Up to `count` passes of the dialogue, each a prompt, a read and a tally, until -99 is entered;
+    // false once the list has ended.
+    const auto passes = [&](int count) PASSES_APART {
+        for (; count > 0; --count) {
+            if (!prompt("Enter a number: ")) {
+                writeError = errno;
+                return false;
+            }
+            if (!readWhole(input)) {
+                return false; // ended or unreadable input ends the list as -99 does
+            }
+            if (input > 0) {
+                // Counts without bound, so the count wraps like every whole number.
+                positiveCount = static_cast<int>(static_cast<std::uint32_t>(positiveCount) + 1U);
+                sum = static_cast<int>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(input));
+            }
+            if (input == -99) {
+                return false;
+            }
         }
-        if (!readWhole(input)) {
-            break; // ended or unreadable input ends the list as -99 does
-        }
-        if (input > 0) {
-            // Counts without bound, so the count wraps like every whole number.
-            positiveCount = static_cast<int>(static_cast<std::uint32_t>(positiveCount) + 1U);
-            sum = static_cast<int>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(input));
-        }
+        return true;
+    };
+    while (passes(4096)) {
     }
 
     if (writeError == 0 && !handOver()) {

@@ -48,9 +48,10 @@ int main()
     // the entry.
     std::ios::sync_with_stdio(false);
     static std::array<char, blockSize> prompts{};
-    std::size_t promptsHeld = 0;
-    std::size_t taken = 0;
-    std::size_t held = 0;
+    // Static, so that code run apart from main reaches them directly, not through a pointer.
+    static std::size_t promptsHeld = 0;
+    static std::size_t taken = 0;
+    static std::size_t held = 0;
     bool inputEnded = false; // once the end of the input is read, no later read waits for more
     int writeError = 0;      // the error number of a failed write, 0 while output is fine
     int readError = 0;       // the error number of a failed read, 0 while input is fine
@@ -132,16 +133,39 @@ int main()
     };
     //// end of whole-number reader ////
 
-    while (value != 0) {
-        if (!prompt("Enter a value: ")) {
-            return fault("write", errno);
+    //// passes apart: the same text in posavg, posproduct, bookavg and charkind ////
+    // WebAssembly engines compile a function quickly first and, once it has run a while, again for
+    // speed, but only for the calls made after that: a loop in main, which is called once, would run
+    // its quick code to the end. There, the passes of the dialogue run in a function of their own,
+    // called again for each stretch of the input; elsewhere the compiler puts the function inline.
+#if defined(__wasm__)
+#define PASSES_APART __attribute__((noinline))
+#else
+#define PASSES_APART
+#endif
+    //// end of passes apart ////
+
+    // Up to `count` passes of the dialogue, each a prompt, a read and a product, until 0 is entered;
+    // false once the list has ended.
+    const auto passes = [&](int count) PASSES_APART {
+        for (; count > 0; --count) {
+            if (!prompt("Enter a value: ")) {
+                writeError = errno;
+                return false;
+            }
+            if (!readWhole(value)) {
+                return false; // ended or unreadable input ends the list as 0 does
+            }
+            if (value > 0) {
+                product = static_cast<int>(static_cast<std::uint32_t>(product) * static_cast<std::uint32_t>(value));
+            }
+            if (value == 0) {
+                return false;
+            }
         }
-        if (!readWhole(value)) {
-            break; // ended or unreadable input ends the list as 0 does
-        }
-        if (value > 0) {
-            product = static_cast<int>(static_cast<std::uint32_t>(product) * static_cast<std::uint32_t>(value));
-        }
+        return true;
+    };
+    while (passes(4096)) {
     }
 
     if (writeError == 0 && !handOver()) {

@@ -52,9 +52,10 @@ int main()
     // the entry.
     std::ios::sync_with_stdio(false);
     static std::array<char, blockSize> prompts{};
-    std::size_t promptsHeld = 0;
-    std::size_t taken = 0;
-    std::size_t held = 0;
+    // Static, so that code run apart from main reaches them directly, not through a pointer.
+    static std::size_t promptsHeld = 0;
+    static std::size_t taken = 0;
+    static std::size_t held = 0;
     bool inputEnded = false; // once the end of the input is read, no later read waits for more
     int writeError = 0;      // the error number of a failed write, 0 while output is fine
     int readError = 0;       // the error number of a failed read, 0 while input is fine

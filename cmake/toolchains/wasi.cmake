@@ -7,7 +7,7 @@ list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/..)
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CROSSCOMPILING_EMULATOR node ${CMAKE_CURRENT_LIST_DIR}/../../tools/wasi-run.mjs)
-# clang runs binaryen's wasm-opt on every optimised link when it finds one: the
-# modules come out a seventh smaller, but different. It is required, so that
-# every build of a commit gives the same modules.
+# binaryen's wasm-opt optimises each linked module as a whole (cmake/Linking.cmake):
+# the modules come out a seventh smaller. It is required, so that every build of a
+# commit gives the same modules.
 find_program(WASM_OPT wasm-opt REQUIRED)
