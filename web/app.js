@@ -1,54 +1,112 @@
-// The page: the list of programs, and the one chosen at its terminal with its manual page.
-import { Console } from './console.js';
+// The page. Its text, the list of programs and each program's section are in
+// the HTML; the section that the address names (index.html#posavg) shows by
+// the style sheet alone. This script then opens a terminal there and runs the
+// program: the terminal (xterm.js) and the program's module load only when a
+// program is chosen, and start loading as soon as one is.
 
-const programs = await (await fetch('programs.json')).json();
-const list = document.getElementById('programs');
-for (const { name, description } of programs) {
-  const item = document.createElement('li');
-  const link = document.createElement('a');
-  link.href = `#${name}`;
-  link.textContent = name;
-  item.append(link, document.createTextNode(` ${description}`));
-  list.append(item);
+const compiled = new Map(); // each program is fetched and compiled once
+function compile(name) {
+  if (!compiled.has(name)) {
+    compiled.set(name, fetch(`bin/${name}.wasm`).then(async (response) => {
+      if (!response.ok) {
+        throw new Error(`cannot fetch ${name}: ${response.status} ${response.statusText}`);
+      }
+      return WebAssembly.compile(await response.arrayBuffer());
+    }));
+  }
+  return compiled.get(name);
 }
 
-const main = document.getElementById('console');
-main.hidden = false; // the terminal measures its room, so it is laid out before it opens
-const terminal = new Console(document.getElementById('terminal'));
-main.hidden = true;
-const again = document.getElementById('again');
-terminal.onEnd = () => {
-  again.hidden = false;
-};
-again.addEventListener('click', () => choose());
-window.addEventListener('resize', () => terminal.resize());
-window.addEventListener('hashchange', () => choose());
-
-async function choose() {
+function chosen() {
   const name = decodeURIComponent(location.hash.slice(1));
-  if (!programs.some((program) => program.name === name)) {
-    main.hidden = true;
-    terminal.stop();
-    return;
-  }
-  for (const link of list.querySelectorAll('a')) {
+  return document.getElementById(name)?.classList.contains('program') ? name : null;
+}
+
+// The terminal's modules and style sheet, loaded once.
+let modules = null;
+function loadTerminal() {
+  modules ??= Promise.all([
+    import('./console.js'),
+    import('./keys.js'),
+    import('./files.js'),
+    new Promise((resolve, reject) => {
+      const sheet = document.createElement('link');
+      sheet.rel = 'stylesheet';
+      sheet.href = 'vendor/xterm/xterm.css';
+      sheet.onload = resolve;
+      sheet.onerror = () => reject(new Error('cannot load the terminal\'s style sheet'));
+      document.head.append(sheet);
+    }),
+  ]);
+  return modules;
+}
+
+let terminal = null;
+const wired = new Set();
+
+// Opening the terminal goes in steps, each a task of its own, between which the page answers a tap or
+// a key: one long task would keep them waiting.
+const step = () => new Promise((resolve) => setTimeout(resolve));
+
+async function open() {
+  const name = chosen();
+  document.documentElement.dataset.program = name ?? '';
+  for (const link of document.querySelectorAll('#programs a')) {
     if (link.hash === `#${name}`) {
       link.setAttribute('aria-current', 'page');
     } else {
       link.removeAttribute('aria-current');
     }
   }
-  main.hidden = false;
-  document.getElementById('title').textContent = name;
-  again.hidden = true;
-  terminal.resize();
-  main.scrollIntoView({ block: 'start' });
-  fetch(`man/${name}.txt`).then((response) => response.text()).then((text) => {
-    document.getElementById('page').textContent = text;
-  });
+  if (!name) {
+    terminal?.stop();
+    return;
+  }
+  compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure shows when it runs
+  const [{ Console }, { wireKeys, touchTyping }, { wireFiles }] = await loadTerminal();
+  if (name !== chosen()) {
+    return; // another was chosen meanwhile
+  }
+  const section = document.getElementById(name);
+  if (!terminal) {
+    await step();
+    terminal = new Console(compile);
+  }
+  await step();
+  await terminal.attach(section.querySelector('.terminal'), step);
+  await step();
+  if (name !== chosen()) {
+    return;
+  }
+  if (!wired.has(name)) {
+    wired.add(name);
+    wireKeys(section, terminal);
+    wireFiles(section, terminal, name);
+    section.querySelector('.again').addEventListener('click', () => terminal.run(name));
+  }
+  section.querySelector('.controls').hidden = false;
+  await step();
+  if (!touchTyping(terminal, section)) {
+    terminal.focus();
+  }
+  terminal.onStart = (_, file) => {
+    if (!file) {
+      section.querySelector('.status').textContent = '';
+    }
+  };
   await terminal.run(name);
 }
 
-// For the browser test: the console, to tell when a program has ended.
-window.consoleset = terminal;
-choose();
+window.addEventListener('hashchange', open);
+window.addEventListener('resize', () => terminal?.resize());
+open();
+
+// Offline after one visit: the service worker keeps the whole site (sw.js).
+if ('serviceWorker' in navigator) {
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
+}
+
+// For the browser test: the terminal, to read its screen and tell when a program has ended.
+Object.defineProperty(window, 'consoleset', { get: () => terminal });

@@ -2,12 +2,17 @@
 //
 //     node build-site.mjs <site folder> <folder of the .wasm programs> <top of the sources>
 //
-// It copies the page, the pinned npm packages it uses (from node_modules, which
-// `npm ci` fills from package-lock.json), the programs, each manual page as text
-// (groff), and the list of programs with the README's description of each.
+// The page's text, the list of programs with the README's description of each,
+// and each program's section with its manual page (rendered from its .1 by
+// mandoc) are written into index.html, so that they show before any script has
+// run, and without scripts at all. It copies the page's modules, the pinned npm
+// packages they use (from node_modules, which `npm ci` fills from
+// package-lock.json) and the programs, and writes the service worker that keeps
+// all of it for use offline, named for this build's contents.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
-import { basename, dirname, join } from 'node:path';
+import { createHash } from 'node:crypto';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const [site, programsFolder, top] = process.argv.slice(2);
@@ -22,9 +27,10 @@ const copy = (from, to) => {
   mkdirSync(dirname(to), { recursive: true });
   copyFileSync(from, to);
 };
+const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
 
 rmSync(site, { recursive: true, force: true });
-for (const file of ['index.html', 'style.css', 'app.js', 'console.js']) {
+for (const file of ['style.css', 'favicon.svg', 'app.js', 'console.js', 'linemode.js', 'keys.js', 'files.js']) {
   copy(join(here, file), join(site, file));
 }
 const vendored = {
@@ -53,13 +59,101 @@ if (programs.length !== 12) {
   console.error(`found ${programs.length} programs in the README's table, not 12`);
   process.exit(1);
 }
-writeFileSync(join(site, 'programs.json'), `${JSON.stringify(programs, null, 2)}\n`);
+const names = new Set(programs.map(({ name }) => name));
+
+// A manual page as HTML that reflows: mandoc's fragment without the running head and foot (the
+// section says which page it is), its headings under the section's, and the programs it names
+// linked to their sections.
+function manualPage(name) {
+  const html = execFileSync('mandoc', ['-Thtml', '-Ofragment', join(top, name, `${name}.1`)], { encoding: 'utf8' });
+  return html
+    .replace(/<table class="(head|foot)">[\s\S]*?<\/table>\n?/g, '')
+    .replace(/<a class="permalink" href="#[^"]*">([\s\S]*?)<\/a>/g, '$1')
+    .replace(/ id="[^"]*"/g, '')
+    .replace(/<(\/?)h1\b/g, '<$1h3')
+    .replace(/<(\/?)h2\b/g, '<$1h4')
+    .replace(/<b>([a-z]+)<\/b>\(1\)/g, (whole, named) => (names.has(named) && named !== name
+      ? `<a href="#${named}"><b>${named}</b>(1)</a>` : whole))
+    .trim();
+}
+
+const list = programs.map(({ name, description }) =>
+  `      <li><a href="#${name}">${name}</a> ${escaped(description)}</li>`).join('\n');
+const sections = programs.map(({ name, description }) => `    <section id="${name}" class="program" aria-labelledby="${name}-title">
+      <h2 id="${name}-title">${name}</h2>
+      <p>${escaped(description)}</p>
+      <div class="terminal" role="region" aria-label="${name} at its terminal">
+        <noscript><p>The terminal runs the program with JavaScript and WebAssembly.</p></noscript>
+      </div>
+      <form class="line" hidden>
+        <label>Line to type <input type="text" enterkeyhint="send" autocomplete="off" autocorrect="off"
+          autocapitalize="off" spellcheck="false"></label>
+      </form>
+      <div class="controls" hidden>
+        <span class="keys">
+          <button type="button" data-key="interrupt" aria-keyshortcuts="Control+C">Ctrl-C</button>
+          <button type="button" data-key="end" aria-keyshortcuts="Control+D">Ctrl-D</button>
+        </span>
+        <label class="file">Input from a file <input type="file"></label>
+        <button type="button" class="save">Save output</button>
+        <button type="button" class="again">Run it again</button>
+        <span class="status" role="status"></span>
+      </div>
+      <details class="manual" open>
+        <summary>Manual page</summary>
+        <div class="page">
+${manualPage(name)}
+        </div>
+      </details>
+    </section>`).join('\n');
+
+// The section of the program that the address names shows from the first paint on: the style sheet's
+// :target would show it only once the browser has looked for it, after the list below it was drawn,
+// which would then move. So a script that runs before the body marks the program on the document,
+// and rules of its own show its section. Content-Security-Policy lets this one inline script run.
+const chooser = 'document.documentElement.dataset.program = decodeURIComponent(location.hash.slice(1));';
+const chosenRules = programs.map(({ name }) => `html[data-program="${name}"] #${name}`).join(',\n    ');
+const chosen = `<script>${chooser}</script>
+  <style>
+    ${chosenRules} {
+      display: block;
+    }
+  </style>`;
+const chooserHash = `'sha256-${createHash('sha256').update(chooser).digest('base64')}'`;
+
+const template = readFileSync(join(here, 'index.html'), 'utf8');
+const page = template.replace('<!-- programs -->', list).replace('<!-- sections -->', sections)
+  .replace('<!-- chosen -->', chosen).replace('<chosen-hash>', chooserHash);
+if (page === template || ['<!--', '<chosen-hash>'].some((mark) => page.includes(mark))) {
+  console.error('index.html lacks one of its places for the programs, their sections and the chosen one');
+  process.exit(1);
+}
+writeFileSync(join(site, 'index.html'), page);
 for (const { name } of programs) {
   copy(join(programsFolder, `${name}.wasm`), join(site, 'bin', `${name}.wasm`));
-  const page = execFileSync('groff', ['-man', '-Tutf8', '-rcR=1', '-P-cbou', join(top, name, `${name}.1`)], {
-    env: { ...process.env, LC_ALL: 'C.UTF-8' },
-  });
-  mkdirSync(join(site, 'man'), { recursive: true });
-  writeFileSync(join(site, 'man', `${name}.txt`), page);
 }
-console.log(`built ${basename(site)}/ with ${programs.length} programs`);
+
+// The service worker keeps every file of the site; its cache is named for the contents of this
+// build, so that a new build is fetched whole into a cache of its own.
+const files = [];
+const gather = (folder) => {
+  for (const entry of readdirSync(folder).sort()) {
+    const path = join(folder, entry);
+    if (statSync(path).isDirectory()) {
+      gather(path);
+    } else {
+      files.push(relative(site, path).split('\\').join('/'));
+    }
+  }
+};
+gather(site);
+const contents = createHash('sha256');
+for (const file of files) {
+  contents.update(file).update('\0').update(readFileSync(join(site, file))).update('\0');
+}
+const version = contents.digest('hex').slice(0, 16);
+const worker = readFileSync(join(here, 'sw.js'), 'utf8')
+  .replace("'<version>'", JSON.stringify(version))
+  .replace("['<files>']", JSON.stringify(['./', ...files], null, 2));
+writeFileSync(join(site, 'sw.js'), worker);
+console.log(`built ${basename(site)}/ with ${programs.length} programs, ${files.length + 1} files kept offline`);

@@ -1,109 +1,21 @@
-// The glue between a terminal in the page and the programs, built for WASI as
-// WebAssembly modules: a console's line mode (echo, erase, end of input,
-// interrupt, type-ahead) in front of the program's standard input, and the
-// program's output written to the terminal as it comes.
+// The terminal and the bridge to the programs, built for WASI as WebAssembly
+// modules: a console's line mode (linemode.js), or a file, in front of the
+// program's standard input, and the program's output written to the terminal
+// as it comes, its standard output also kept to be saved.
 //
 // A program reads its input with a blocking read; the page lets it wait for
-// the keyboard with JavaScript promise integration: its read is an import that
-// may return a promise (WebAssembly.Suspending), and its entry point returns
-// one (WebAssembly.promising), so the module is suspended while nothing has
-// been typed and resumed with the line.
+// the keyboard (or for the next piece of a file) with JavaScript promise
+// integration: its read is an import that may return a promise
+// (WebAssembly.Suspending), and its entry point returns one
+// (WebAssembly.promising), so the module is suspended while nothing has been
+// typed and resumed with the line.
 import { Terminal } from './vendor/xterm/xterm.mjs';
 import { FitAddon } from './vendor/xterm/addon-fit.mjs';
 import { WASI, WASIProcExit, Fd, wasi } from './vendor/browser_wasi_shim/index.js';
+import { FileInput, Interrupted, LineMode } from './linemode.js';
 
-const encoder = new TextEncoder();
-
-// Thrown into a program that waits for input when the interrupt key is typed.
-class Interrupted extends Error {}
-
-// The console's line mode: what is typed is echoed and gathered into a line,
-// which Enter hands to the program with its line end. Lines typed before the
-// program asks for them wait their turn, as at a console.
-class LineMode {
-  constructor(echo) {
-    this.echo = echo;   // writes what the console shows of the typing
-    this.line = [];     // the characters of the line being typed
-    this.lines = [];    // lines handed over and not yet read: Uint8Arrays; an empty one is an end of input
-    this.waiter = null; // { resolve, reject } of a read that waits
-    this.onInterrupt = () => {};
-  }
-
-  // What a key or a paste typed.
-  type(data) {
-    for (const character of data.replace(/\x1b\[[0-9;?]*[A-Za-z~]|\x1bO./g, '')) {
-      if (character === '\r' || character === '\n') {
-        this.echo('\r\n');
-        this.handOver(this.line.join('') + '\n');
-      } else if (character === '\x7f' || character === '\b') {
-        if (this.line.length > 0) {
-          this.line.pop();
-          this.echo('\b \b');
-        }
-      } else if (character === '\x04') {
-        // At the start of a line the end of input; after some text, that text without a line end.
-        this.handOver(this.line.join(''));
-      } else if (character === '\x03') {
-        this.echo('^C\r\n');
-        this.line = [];
-        this.lines = [];
-        this.onInterrupt();
-      } else if (character >= ' ' || character === '\t') {
-        this.line.push(character);
-        this.echo(character);
-      }
-    }
-  }
-
-  handOver(text) {
-    this.line = [];
-    this.lines.push(encoder.encode(text));
-    if (this.waiter) {
-      this.waiter.resolve();
-      this.waiter = null;
-    }
-  }
-
-  get hasInput() {
-    return this.lines.length > 0;
-  }
-
-  // Resolves once there is a line (or an end of input) to read.
-  whenInput() {
-    return new Promise((resolve, reject) => {
-      this.waiter = { resolve, reject };
-    });
-  }
-
-  interruptWaiting() {
-    if (this.waiter) {
-      this.waiter.reject(new Interrupted());
-      this.waiter = null;
-    }
-  }
-
-  // At most `size` bytes of the first line; the line is used up once all of it was read, and
-  // an end of input by the one read that returns nothing.
-  read(size) {
-    const first = this.lines[0];
-    if (!first) {
-      return new Uint8Array(0);
-    }
-    if (first.length === 0) {
-      if (size > 0) {
-        this.lines.shift();
-      }
-      return first;
-    }
-    const taken = first.subarray(0, size);
-    if (taken.length === first.length) {
-      this.lines.shift();
-    } else {
-      this.lines[0] = first.subarray(taken.length);
-    }
-    return taken;
-  }
-}
+// Standard output kept for saving, at most: fibline can write gigabytes.
+export const keptOutput = 128 << 20;
 
 // A console device, a character device that cannot seek, open for reading or
 // for writing.
@@ -122,117 +34,259 @@ class Device extends Fd {
   }
 }
 
-// The program's standard input.
-class Keyboard extends Device {
-  constructor(lineMode) {
+// The program's standard input: the line mode, or a file.
+class Input extends Device {
+  constructor(source) {
     super(wasi.RIGHTS_FD_READ);
-    this.lineMode = lineMode;
+    this.source = source;
   }
   fd_read(size) {
-    return { ret: wasi.ERRNO_SUCCESS, data: this.lineMode.read(size) };
+    return { ret: wasi.ERRNO_SUCCESS, data: this.source.read(size) };
   }
 }
 
 // The program's standard output and error: the terminal, which moves to the
 // next line's start at each line end.
 class Screen extends Device {
-  constructor(console) {
+  constructor(show) {
     super(wasi.RIGHTS_FD_WRITE);
-    this.console = console;
+    this.show = show;
   }
   fd_write(data) {
-    this.console.show(data);
+    this.show(data);
     return { ret: wasi.ERRNO_SUCCESS, nwritten: data.byteLength };
   }
 }
 
-export class Console {
+// What a screen reader follows of the dialogue: its lines as text, in a log that announces each new
+// line and keeps the last hundred, the line being written or typed last. The terminal's own screen
+// is drawn for the eye. A flood of output (fibline's line) is followed by its last part only, and a
+// line by its last thousand characters.
+class Transcript {
   constructor(element) {
-    this.terminal = new Terminal({ convertEol: true, cursorBlink: true, fontSize: 15, scrollback: 5000 });
+    this.element = element;
+    this.decoder = new TextDecoder();
+    this.current = null;
+  }
+
+  clear() {
+    this.element.replaceChildren();
+    this.decoder = new TextDecoder();
+    this.current = null;
+  }
+
+  add(data) {
+    let text = typeof data === 'string' ? data : this.decoder.decode(data.subarray(-4096), { stream: true });
+    text = text.replace(/\x1b\[[0-9;?]*[A-Za-z]/g, '');
+    let line = this.current?.textContent ?? '';
+    for (const character of text) {
+      if (character === '\n') {
+        this.line(line).dataset.done = '';
+        this.current = null;
+        line = '';
+      } else if (character === '\b') {
+        line = line.slice(0, -1);
+      } else if (character !== '\r') {
+        line += character;
+      }
+    }
+    if (line !== '' || this.current) {
+      this.line(line.slice(-1000));
+    }
+    while (this.element.childElementCount > 100) {
+      this.element.firstElementChild.remove();
+    }
+  }
+
+  // Puts `text` in the line being written, made anew after a finished one.
+  line(text) {
+    if (!this.current) {
+      this.current = document.createElement('div');
+      this.element.append(this.current);
+    }
+    if (this.current.textContent !== text) {
+      this.current.textContent = text;
+    }
+    return this.current;
+  }
+}
+
+// The colours of the page's light or dark scheme, from its style sheet.
+function theme() {
+  const style = getComputedStyle(document.documentElement);
+  const background = style.getPropertyValue('--terminal-background').trim();
+  const foreground = style.getPropertyValue('--terminal-foreground').trim();
+  const resolved = (colour) => {
+    // light-dark() is resolved by the browser only where a colour is used.
+    const probe = document.createElement('span');
+    probe.style.color = colour;
+    document.body.append(probe);
+    const value = getComputedStyle(probe).color;
+    probe.remove();
+    return value;
+  };
+  const back = resolved(background);
+  const fore = resolved(foreground);
+  return { background: back, foreground: fore, cursor: fore, cursorAccent: back, selectionBackground: '#7f7f7f80' };
+}
+
+export class Console {
+  // `compile` gives a program's compiled module, by name.
+  constructor(compile) {
+    this.compile = compile;
+    this.element = document.createElement('div');
+    this.element.className = 'xterm-host';
+    const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+    this.terminal = new Terminal({
+      convertEol: true, cursorBlink: !reducedMotion.matches, fontSize: 15, scrollback: 5000,
+      theme: theme(),
+    });
+    reducedMotion.addEventListener('change', () => {
+      this.terminal.options.cursorBlink = !reducedMotion.matches;
+    });
+    matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
+      this.terminal.options.theme = theme();
+    });
+    this.screen = document.createElement('div');
+    this.screen.className = 'screen';
+    const log = document.createElement('div');
+    log.className = 'transcript';
+    log.setAttribute('role', 'log');
+    log.setAttribute('aria-label', 'Dialogue');
+    this.transcript = new Transcript(log);
+    this.element.append(this.screen, log);
     this.fit = new FitAddon();
     this.terminal.loadAddon(this.fit);
-    this.terminal.open(element);
-    this.fit.fit();
-    this.lineMode = new LineMode((text) => this.echo(text));
     this.terminal.onData((data) => this.typed(data));
-    this.modules = new Map(); // each program is fetched once, when it is first chosen
-    this.running = null;      // the name of the program that runs
-    this.ended = null;        // the name of the program that ended and may be run again
+    // Tab moves on to the page's next control, as on any page, rather than keep the keyboard in the
+    // terminal; a blank separates entries as well.
+    this.terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+    this.lineMode = new LineMode((text) => this.echo(text));
+    this.running = null;       // the name of the program that runs
+    this.ended = null;         // the name of the program that ended and may be run again
     this.atLineStart = true;
-    this.unparsed = 0;          // bytes written to the terminal and not yet shown
-    this.lastBreath = 0;        // when a program last paused for the terminal
+    this.unparsed = 0;         // bytes written to the terminal and not yet shown
+    this.lastBreath = 0;       // when a program last paused for the terminal
+    this.output = { chunks: [], size: 0, written: 0 }; // the last run's standard output, as kept
+    this.onStart = () => {};
     this.onEnd = () => {};
   }
 
+  // Puts the terminal in `place`, the room kept for it in a program's section; `step` lets the page
+  // answer between opening the terminal and fitting it to its room.
+  async attach(place, step) {
+    if (this.element.parentElement !== place) {
+      place.replaceChildren(this.element);
+      if (!this.terminal.element) {
+        this.terminal.open(this.screen);
+        await step();
+      }
+    }
+    this.resize();
+  }
+
   resize() {
-    this.fit.fit();
+    if (this.element.isConnected && this.element.clientWidth > 0) {
+      this.fit.fit();
+    }
+  }
+
+  focus() {
+    this.terminal.focus();
   }
 
   show(bytes) {
     if (bytes.length > 0) {
       this.terminal.write(bytes);
+      this.transcript.add(bytes);
       this.unparsed += bytes.length;
       this.atLineStart = bytes[bytes.length - 1] === 10;
     }
   }
 
+  keep(bytes) {
+    const { output } = this;
+    output.written += bytes.length;
+    const room = keptOutput - output.size;
+    if (room > 0) {
+      const kept = bytes.subarray(0, room);
+      output.chunks.push(kept);
+      output.size += kept.length;
+    }
+  }
+
   echo(text) {
     this.terminal.write(text);
+    this.transcript.add(text);
     this.atLineStart = text.endsWith('\n');
   }
 
+  // What the keyboard typed at the terminal (or the on-screen keys).
   typed(data) {
     if (this.running) {
-      this.lineMode.type(data);
+      if (this.fromFile) {
+        if (data.includes('\x03')) {
+          this.lineMode.type('\x03'); // only the interrupt key reaches a program that reads a file
+        }
+      } else {
+        this.lineMode.type(data);
+      }
     } else if (this.ended && data.includes('\r')) {
       this.run(this.ended);
     }
   }
 
-  async module(name) {
-    if (!this.modules.has(name)) {
-      this.modules.set(name, fetch(`bin/${name}.wasm`).then(async (response) => {
-        if (!response.ok) {
-          throw new Error(`cannot fetch ${name}: ${response.status} ${response.statusText}`);
-        }
-        return WebAssembly.compile(await response.arrayBuffer());
-      }));
-    }
-    return this.modules.get(name);
-  }
-
-  // Runs the program at the terminal until it ends; resolves with how it ended.
-  async run(name) {
+  // Runs the program at the terminal until it ends, its standard input the keyboard or, when `file`
+  // is given, that file; resolves with how it ended.
+  async run(name, file = null) {
     this.stop();
     const run = Symbol(name);
     this.current = run;
     this.running = name;
+    this.fromFile = file !== null;
     this.ended = null;
-    this.terminal.write('\x1bc'); // a full reset, after whatever the last program wrote
+    this.terminal.reset();
+    this.transcript.clear();
     this.atLineStart = true;
     this.unparsed = 0;
     this.lastBreath = performance.now();
+    this.output = { chunks: [], size: 0, written: 0 };
     this.lineMode = new LineMode((text) => this.echo(text));
-    this.terminal.focus();
-    let interrupted = false;
-    this.lineMode.onInterrupt = () => {
-      interrupted = true;
-      this.lineMode.interruptWaiting();
-    };
-
     const lineMode = this.lineMode;
-    const shim = new WASI([name], [], [new Keyboard(lineMode), new Screen(this), new Screen(this)]);
+    let interrupted = false;
+    lineMode.onInterrupt = () => {
+      interrupted = true;
+      lineMode.interruptWaiting();
+    };
+    const source = file ? new FileInput(file) : lineMode;
+    this.onStart(name, file);
+
+    const shim = new WASI([name], [], [
+      new Input(source),
+      new Screen((bytes) => {
+        this.keep(bytes);
+        this.show(bytes);
+      }),
+      new Screen((bytes) => this.show(bytes)),
+    ]);
     const imports = { ...shim.wasiImport };
     const read = shim.wasiImport.fd_read;
-    // Standard input waits for the keyboard: while nothing is there, the read returns a promise.
+    // Standard input waits for the keyboard, or the file's next piece: meanwhile the read returns a
+    // promise.
     imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, nread) => {
       if (interrupted) {
         throw new Interrupted();
       }
-      if (fd !== 0 || lineMode.hasInput) {
+      if (fd !== 0 || source.hasInput) {
         return read(fd, iovs, count, nread);
       }
-      return lineMode.whenInput().then(() => read(fd, iovs, count, nread));
+      const wanted = new DataView(shim.inst.exports.memory.buffer).getUint32(iovs + 4, true);
+      return Promise.race([source.whenInput(wanted), new Promise((resolve, reject) => {
+        lineMode.onInterrupt = () => {
+          interrupted = true;
+          reject(new Interrupted());
+        };
+      })]).then(() => read(fd, iovs, count, nread));
     });
     // A program that writes much without reading (fibline's line runs to gigabytes) pauses now and
     // then, until the terminal has shown what it wrote: the page stays responsive, and the
@@ -256,8 +310,12 @@ export class Console {
     });
     let outcome;
     try {
-      const instance = await WebAssembly.instantiate(await this.module(name), { wasi_snapshot_preview1: imports });
+      const instance = await WebAssembly.instantiate(await this.compile(name), { wasi_snapshot_preview1: imports });
       shim.initialize(instance);
+      await new Promise((resolve) => setTimeout(resolve)); // the program starts in a task of its own
+      if (this.current !== run) {
+        return { replaced: true };
+      }
       await WebAssembly.promising(instance.exports._start)();
       outcome = { status: 0 };
     } catch (error) {
@@ -276,7 +334,7 @@ export class Console {
     this.ended = name;
     const said = outcome.interrupted ? `${name} was ended by the interrupt key`
       : outcome.failure ? `${name} failed: ${outcome.failure}` : `${name} ended with status ${outcome.status}`;
-    this.terminal.write(`${this.atLineStart ? '' : '\r\n'}\x1b[2m[${said}; press Enter to run it again]\x1b[0m`);
+    this.echo(`${this.atLineStart ? '' : '\r\n'}[${said}; press Enter to run it again]`);
     this.onEnd(name, outcome);
     return outcome;
   }

@@ -1,0 +1,28 @@
+// The service worker: it keeps every file of the site, so that after one visit
+// the page, its programs and their manual pages work with the network gone.
+// build-site.mjs writes in this build's version and its list of files. A new
+// build has a new version: its worker fetches the whole site into a cache of
+// its own and takes over only once no page of the old one is open, and then
+// drops the old cache, so that an old page never mixes with a new one.
+const version = '<version>';
+const files = ['<files>'];
+const cacheName = `consoleset-${version}`;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys().then((names) => Promise.all(names
+    .filter((name) => name.startsWith('consoleset-') && name !== cacheName)
+    .map((name) => caches.delete(name)))));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET' || new URL(event.request.url).origin !== self.location.origin) {
+    return;
+  }
+  event.respondWith(caches.open(cacheName)
+    .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((kept) => kept ?? fetch(event.request)));
+});
