@@ -1,26 +1,37 @@
 // Drives the built page in real browsers, headless: Debian's chromium and
 // firefox-esr through puppeteer-core, the page served by python3's static file
-// server on the loopback address. Each case types at the terminal key by key and
-// reads the terminal's text, as a person would. A failing case saves a
-// screenshot next to the site. With --screenshot, it only takes the README's
-// picture of the page: posavg's example session in Chromium.
+// server on the loopback address. Each case does what a person does (types at
+// the terminal key by key, taps on a phone, chooses a file, saves the output,
+// comes back offline) and reads what the person would: the terminal's text,
+// the file saved, the accessibility tree. A failing case saves a screenshot
+// next to the site. With --screenshot, it only takes the README's pictures of
+// the page: posavg's example session in Chromium, at a desktop's width and at
+// a phone's.
 //
 //     node test/browser-test.mjs <site folder> [chromium|firefox ...]
-//     node test/browser-test.mjs <site folder> --screenshot <file.png>
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+//     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>
+//
+// CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
+// output the page's must then equal; without it, a model of the program stands in.
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { AxePuppeteer } from '@axe-core/puppeteer';
 import puppeteer from 'puppeteer-core';
 
 const [site, ...chosen] = process.argv.slice(2);
-const picture = chosen[0] === '--screenshot' ? chosen[1] : null;
-if (!site || (chosen[0] === '--screenshot' && !picture)) {
+const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
+if (!site || (pictures && pictures.length !== 2)) {
   console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox ...]\n' +
-    '       node test/browser-test.mjs <site folder> --screenshot <file.png>');
+    '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>');
   process.exit(2);
 }
+const top = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const scratch = mkdtempSync(join(tmpdir(), 'consoleset-page-'));
+const downloads = join(scratch, 'downloads');
 const browsers = {
   chromium: {
     browser: 'chrome',
@@ -29,30 +40,48 @@ const browsers = {
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   },
-  firefox: { browser: 'firefox', executablePath: '/usr/bin/firefox-esr' },
+  firefox: {
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    extraPrefsFirefox: {
+      'browser.download.dir': downloads,
+      'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true,
+      'browser.download.always_ask_before_handling_new_types': false,
+    },
+  },
+};
+const phone = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/126.0.0.0 Mobile Safari/537.36',
 };
 
 // A free port on the loopback address, then python3's static file server on it.
-const port = await new Promise((resolve) => {
-  const probe = createServer().listen(0, '127.0.0.1', () => {
-    const { port: free } = probe.address();
-    probe.close(() => resolve(free));
+async function serve(folder) {
+  const port = await new Promise((resolve) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
   });
-});
-const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '--directory', site, String(port)],
-  { stdio: 'ignore' });
-const origin = `http://127.0.0.1:${port}`;
-for (let tries = 0; ; ++tries) {
-  try {
-    await fetch(`${origin}/index.html`);
-    break;
-  } catch (error) {
-    if (tries > 100) {
-      throw error;
+  const process = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '--directory', folder, String(port)],
+    { stdio: 'ignore' });
+  const origin = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; ++tries) {
+    try {
+      await fetch(`${origin}/index.html`);
+      return { origin, process };
+    } catch (error) {
+      if (tries > 100) {
+        throw error;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
+const server = await serve(site);
+const { origin } = server;
 
 const prompt = 'Enter a number: ';
 const ended = (name, status = 0) => `[${name} ended with status ${status}; press Enter to run it again]`;
@@ -79,23 +108,36 @@ async function screen(page) {
   });
 }
 
-async function waitForScreen(page, wanted, what) {
-  const deadline = Date.now() + 20000;
+async function until(what, check, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
   for (;;) {
-    const text = await screen(page);
-    if (typeof wanted === 'string' ? text.endsWith(wanted) : wanted(text)) {
-      return text;
+    const result = await check();
+    if (result) {
+      return result;
     }
     if (Date.now() > deadline) {
-      throw new Error(`waited for ${what ?? JSON.stringify(wanted)}; the terminal shows:\n${text}`);
+      throw new Error(`waited ${seconds} s for ${what}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }
 
-async function open(page, name) {
-  await page.goto(`${origin}/index.html#${name}`);
-  await page.waitForSelector('.xterm-rows');
+async function waitForScreen(page, wanted, what, seconds = 20) {
+  let text = '';
+  try {
+    return await until(what ?? JSON.stringify(wanted), async () => {
+      text = await screen(page);
+      return (typeof wanted === 'string' ? text.endsWith(wanted) : wanted(text)) && text;
+    }, seconds);
+  } catch (error) {
+    throw new Error(`${error.message}; the terminal shows:\n${text.slice(-2000)}`);
+  }
+}
+
+async function open(page, name, at = origin) {
+  await page.goto(`${at}/index.html#${name}`);
+  await page.waitForSelector(`#${name} .xterm-rows`);
+  await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
 }
 
 async function typeLine(page, text) {
@@ -109,6 +151,80 @@ async function control(page, key) {
   await page.keyboard.up('Control');
 }
 
+// Types a session's entries, each after its prompt, and waits for the screen at its end.
+async function session(page, name, asked, entries, last) {
+  let expected = '';
+  for (const entry of entries) {
+    expected += asked;
+    await waitForScreen(page, expected.trimEnd(), `the prompt before ${entry}`);
+    await typeLine(page, entry);
+    expected += `${entry}\n`;
+  }
+  expected += `${last}\n${ended(name)}`;
+  await waitForScreen(page, (text) => text === expected, expected);
+}
+
+// A program's output for `input`: the native program's where CONSOLESET_NATIVE names their folder,
+// else a model's.
+function expectedOutput(name, input, model) {
+  const native = process.env.CONSOLESET_NATIVE;
+  return native ? execFileSync(join(native, name), { input, maxBuffer: 1 << 30 }) : model(input);
+}
+
+// charkind's output, from its description: each byte that is not white space is answered as a
+// letter, a digit or a special character, each answer followed by the next prompt.
+function charkindModel(input) {
+  const promptText = 'Enter a character: ';
+  const answers = [promptText];
+  for (const byte of input) {
+    if (byte === 32 || (byte >= 9 && byte <= 13)) {
+      continue;
+    }
+    const letter = (byte >= 97 && byte <= 122) || (byte >= 65 && byte <= 90);
+    const digit = byte >= 48 && byte <= 57;
+    answers.push(letter ? "It's a letter\n" : digit ? "It's a number\n" : "It's a special character\n", promptText);
+  }
+  return Buffer.from(answers.join(''));
+}
+
+// Entries one a line, from a seed: numbers from -400 to 400, never the end value.
+function entriesOf(count, seed) {
+  let state = seed;
+  return Array.from({ length: count }, () => {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    const value = (state % 801) - 400;
+    return value === -99 ? 99 : value;
+  });
+}
+function posavgModel(entries) {
+  const positive = entries.filter((entry) => entry > 0);
+  return `Average of positive numbers: ${Math.trunc(positive.reduce((sum, entry) => sum + entry, 0) / positive.length)}`;
+}
+
+// Chooses `path` in the file input of the program's section.
+async function chooseFile(page, name, path) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`#${name} .file input`)]);
+  await chooser.accept([path]);
+}
+
+// Clicks Save output and returns the file saved.
+async function save(page, name) {
+  const saved = join(downloads, `${name}-output.txt`);
+  rmSync(saved, { force: true });
+  await page.click(`#${name} .save`);
+  await until('the saved file', () => existsSync(saved) && statSync(saved).size > 0 &&
+    !existsSync(`${saved}.part`) && !existsSync(`${saved}.crdownload`), 60);
+  let size = -1;
+  await until('the whole file', async () => {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const now = statSync(saved).size;
+    const same = now === size;
+    size = now;
+    return same;
+  }, 60);
+  return readFileSync(saved);
+}
+
 // The README's example sessions: what is typed after each prompt, and the screen at the end.
 const sessions = [
   ['exprcalc', 'Enter expression: ', ['12+30'], 'Result: 42'],
@@ -120,28 +236,23 @@ const sessions = [
   ['evencount', prompt, Array.from({ length: 50 }, (_, i) => String(i + 1)), 'Even count: 25'],
   ['primecheck', prompt, ['97'], "It's a prime number"],
   ['topdivisor', prompt, ['100'], 'Greatest divisor: 50'],
-  ['sixthpower', prompt, ['1.5'], null, 'To the 6th power: 11.3906'],
-  ['fibline', prompt, ['5'], null, '2, 3, 5, 8, 13, 21, '],
+  // A result without a line end is followed on the same row by nothing: the end is said below it.
+  ['sixthpower', prompt, ['1.5'], 'To the 6th power: 11.3906'],
+  ['fibline', prompt, ['5'], '2, 3, 5, 8, 13, 21,'],
 ];
 
+// Each case: a title, the browsers it runs in (all when not said), and what it does.
 const cases = [];
-for (const [name, asked, entries, result, unended] of sessions) {
-  cases.push([`${name}: the README's example session`, async (page) => {
+const test = (title, run, only = null) => cases.push({ title, run, only });
+
+for (const [name, asked, entries, last] of sessions) {
+  test(`${name}: the README's example session`, async (page) => {
     await open(page, name);
-    let expected = '';
-    for (const entry of entries) {
-      expected += asked;
-      await waitForScreen(page, expected.trimEnd(), `the prompt before ${entry}`);
-      await typeLine(page, entry);
-      expected += `${entry}\n`;
-    }
-    // A result without a line end is followed on the same row by nothing: the end is said below it.
-    expected += result !== null ? `${result}\n${ended(name)}` : `${unended.trimEnd()}\n${ended(name)}`;
-    await waitForScreen(page, (text) => text === expected, expected);
-  }]);
+    await session(page, name, asked, entries, last);
+  });
 }
 
-cases.push(['charkind: the README\'s example session, ended by the interrupt key', async (page) => {
+test('charkind: the README\'s example session, ended by the interrupt key', async (page) => {
   await open(page, 'charkind');
   await waitForScreen(page, 'Enter a character:');
   await typeLine(page, 'a1!');
@@ -156,18 +267,18 @@ cases.push(['charkind: the README\'s example session, ended by the interrupt key
   // Enter runs it again.
   await page.keyboard.press('Enter');
   await waitForScreen(page, (text) => text === 'Enter a character:', 'a fresh start');
-}]);
+});
 
-cases.push(['fibline: the interrupt key ends a line of two billion terms, and the page stays responsive', async (page) => {
+test('fibline: the interrupt key ends a line of two billion terms, and the page stays responsive', async (page) => {
   await open(page, 'fibline');
   await waitForScreen(page, prompt.trimEnd());
   await typeLine(page, '2147483647');
   await waitForScreen(page, (text) => text.length > 100000, 'a long line');
   await control(page, 'c');
   await waitForScreen(page, '^C\n[fibline was ended by the interrupt key; press Enter to run it again]');
-}]);
+});
 
-cases.push(['posavg: Backspace corrects an entry, and never erases the prompt', async (page) => {
+test('posavg: Backspace corrects an entry, and never erases the prompt', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
   await page.keyboard.type('57');
@@ -178,9 +289,33 @@ cases.push(['posavg: Backspace corrects an entry, and never erases the prompt', 
   await waitForScreen(page, `${prompt}8\n${prompt.trimEnd()}`);
   await typeLine(page, '-99');
   await waitForScreen(page, `${prompt}8\n${prompt}-99\nAverage of positive numbers: 8\n${ended('posavg')}`);
-}]);
+});
 
-cases.push(['posavg: Ctrl-D on an empty line ends the list', async (page) => {
+test('exprcalc: Ctrl-U erases the line typed so far, and Ctrl-W the last word', async (page) => {
+  await open(page, 'exprcalc');
+  await waitForScreen(page, 'Enter expression:');
+  await page.keyboard.type('12');
+  await control(page, 'u');
+  await typeLine(page, ' 5+5');
+  await waitForScreen(page, `Enter expression:  5+5\nResult: 10\n${ended('exprcalc')}`);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, (text) => text === 'Enter expression:', 'a fresh start');
+  await page.keyboard.type('1+2 99 ');
+  await control(page, 'w');
+  await typeLine(page, '');
+  await waitForScreen(page, `Enter expression: 1+2\nResult: 3\n${ended('exprcalc')}`);
+}, ['chromium']); // Firefox keeps Ctrl-W, which closes the tab, to itself
+
+test('exprcalc: Ctrl-U erases the line typed so far', async (page) => {
+  await open(page, 'exprcalc');
+  await waitForScreen(page, 'Enter expression:');
+  await page.keyboard.type('12');
+  await control(page, 'u');
+  await typeLine(page, ' 5+5');
+  await waitForScreen(page, `Enter expression:  5+5\nResult: 10\n${ended('exprcalc')}`);
+}, ['firefox']);
+
+test('posavg: Ctrl-D on an empty line ends the list', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
   await typeLine(page, '5');
@@ -189,69 +324,310 @@ cases.push(['posavg: Ctrl-D on an empty line ends the list', async (page) => {
   await waitForScreen(page, `${prompt}10\n${prompt.trimEnd()}`);
   await control(page, 'd');
   await waitForScreen(page, `${prompt}10\n${prompt}Average of positive numbers: 7\n${ended('posavg')}`);
-}]);
+});
 
-cases.push(['posavg: entries typed ahead are read in order, each with its prompt', async (page) => {
+test('posavg: entries typed ahead are read in order, each with its prompt', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
   await typeLine(page, '5 1');
   await waitForScreen(page, `${prompt}5 1\n${prompt}${prompt.trimEnd()}`);
   await typeLine(page, '-99');
   await waitForScreen(page, `${prompt}5 1\n${prompt}${prompt}-99\nAverage of positive numbers: 3\n${ended('posavg')}`);
-}]);
+});
 
-cases.push(['posavg: a paste of a thousand entries gives the result a pipe gives', async (page) => {
-  let seed = 12345;
-  const entries = Array.from({ length: 1000 }, () => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return (seed % 801) - 400 === -99 ? 99 : (seed % 801) - 400;
-  });
-  const positive = entries.filter((entry) => entry > 0);
-  const average = Math.trunc(positive.reduce((sum, entry) => sum + entry, 0) / positive.length);
+test('posavg: a paste of a thousand entries gives the result a pipe gives', async (page) => {
+  const entries = entriesOf(1000, 12345);
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
   // A paste as xterm.js hands it over: its paste handler turns the clipboard's text into this call.
   // (Firefox gives a page's own clipboard event no text, so the browser's event cannot stand in.)
   await page.evaluate((text) => window.consoleset.terminal.paste(text), `${entries.join('\n')}\n-99\n`);
-  await waitForScreen(page, `Average of positive numbers: ${average}\n${ended('posavg')}`);
-}]);
+  await waitForScreen(page, `${posavgModel(entries)}\n${ended('posavg')}`);
+});
 
-cases.push(['exprcalc: a character above 127 is sent as its UTF-8 bytes', async (page) => {
+test('exprcalc: a character above 127 is sent as its UTF-8 bytes', async (page) => {
   await open(page, 'exprcalc');
   await waitForScreen(page, 'Enter expression:');
   await typeLine(page, '\u00e9+1');
   // é is C3 A9: the digits -109 and -135 make -1225, and 1 + -1225 is -1224.
   await waitForScreen(page, `Enter expression: \u00e9+1\nResult: -1224\n${ended('exprcalc')}`);
-}]);
+});
 
-cases.push(['primecheck: at a phone\'s width', async (page) => {
-  await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
-  await open(page, 'primecheck');
+test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, browser) => {
+  const entries = entriesOf(1000000, 4242);
+  const path = join(scratch, 'million.txt');
+  writeFileSync(path, `${entries.join('\n')}\n-99\n`);
+  const native = expectedOutput('posavg', readFileSync(path), () => Buffer.from(posavgModel(entries)))
+    .toString().match(/Average.*/)[0];
+  await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
-  const fits = await page.$eval('.xterm-screen', (element) => element.getBoundingClientRect().right <= 390);
-  if (!fits) {
-    throw new Error('the terminal is wider than the screen');
+  const start = performance.now();
+  await chooseFile(page, 'posavg', path);
+  // Nothing is echoed: the result follows the prompts on the same line.
+  await waitForScreen(page, `${prompt}${native}\n${ended('posavg')}`, 'the result', 120);
+  console.log(`        ${browser}: ${Math.round(performance.now() - start)} ms for posavg on a file of a million entries`);
+  const status = await page.$eval('#posavg .status', (element) => element.textContent);
+  if (!status.includes('million.txt')) {
+    throw new Error(`the status says ${status}`);
   }
-  await typeLine(page, '97');
-  await waitForScreen(page, `${prompt}97\nIt's a prime number\n${ended('primecheck')}`);
-}]);
+});
 
-if (picture) {
+test('charkind: random bytes from a file give the native output, saved byte for byte', async (page) => {
+  const bytes = Buffer.alloc(2 << 20);
+  let state = 99;
+  for (let i = 0; i < bytes.length; ++i) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    bytes[i] = state >> 16;
+  }
+  const path = join(scratch, 'random.bin');
+  writeFileSync(path, bytes);
+  const expected = expectedOutput('charkind', bytes, charkindModel);
+  await open(page, 'charkind');
+  await waitForScreen(page, 'Enter a character:');
+  await chooseFile(page, 'charkind', path);
+  await waitForScreen(page, `Enter a character:\n${ended('charkind')}`, 'the end of the file', 120);
+  const saved = await save(page, 'charkind');
+  if (Buffer.compare(saved, expected) !== 0) {
+    throw new Error(`saved ${saved.length} bytes, not the ${expected.length} expected (or other bytes)`);
+  }
+});
+
+test('a dropped file is the input too, and the typing does not mix in', async (page) => {
+  await open(page, 'posproduct');
+  await waitForScreen(page, 'Enter a value:');
+  await page.keyboard.type('7');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['2 3\n4\n'], 'three.txt', { type: 'text/plain' }));
+    document.querySelector('#posproduct .terminal').dispatchEvent(new DragEvent('drop', { dataTransfer: data,
+      bubbles: true, cancelable: true }));
+  });
+  // The end of the file ends the list as 0 does.
+  await waitForScreen(page, (text) => text === `${'Enter a value: '.repeat(4)}Total product: 24\n${ended('posproduct')}`,
+    'the product of the file\'s entries');
+});
+
+test('fibline: what is saved of a huge output is said, and nothing hangs', async (page) => {
+  await open(page, 'fibline');
+  await waitForScreen(page, prompt.trimEnd());
+  await typeLine(page, '2147483647');
+  await until('more output than is kept', () => page.evaluate(() => window.consoleset.output.written > 130 << 20), 120);
+  await control(page, 'c');
+  await waitForScreen(page, '[fibline was ended by the interrupt key; press Enter to run it again]');
+  const saved = await save(page, 'fibline');
+  const status = await page.$eval('#fibline .status', (element) => element.textContent);
+  if (saved.length !== 128 << 20 || !saved.toString('latin1', 0, 40).startsWith('Enter a number: 2, 3, 5, 8') ||
+      !status.includes('Saved the first 128.0 MiB')) {
+    throw new Error(`saved ${saved.length} bytes; the status says: ${status}`);
+  }
+}, ['chromium']);
+
+// On a phone (Chromium's mobile emulation): the page's own text field takes the line, and
+// on-screen keys stand for the keys that a phone's keyboard lacks.
+const onPhone = async (page, name) => {
+  await page.emulate(phone);
+  await open(page, name);
+  const fits = await page.evaluate(() => document.documentElement.scrollWidth <= 390);
+  if (!fits) {
+    throw new Error('the page is wider than the screen');
+  }
+  await page.tap(`#${name} .terminal`);
+  await until('the field to type in', () => page.evaluate((program) =>
+    document.activeElement === document.querySelector(`#${program} form.line input`), name));
+};
+
+test('phone: a keyboard that composes its words gives the program exactly the line', async (page) => {
+  await onPhone(page, 'exprcalc');
+  await waitForScreen(page, 'Enter expression:');
+  const cdp = await page.createCDPSession();
+  // As an on-screen keyboard sends it: composition text set, replaced, shortened, then committed.
+  await cdp.send('Input.imeSetComposition', { text: '1', selectionStart: 1, selectionEnd: 1 });
+  await cdp.send('Input.imeSetComposition', { text: '1+4', selectionStart: 3, selectionEnd: 3 });
+  await cdp.send('Input.imeSetComposition', { text: '1+', selectionStart: 2, selectionEnd: 2 });
+  await waitForScreen(page, 'Enter expression: 1+');
+  await cdp.send('Input.insertText', { text: '1+5' });
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, (text) => text === `Enter expression: 1+5\nResult: 6\n${ended('exprcalc')}`, 'the result');
+}, ['chromium']);
+
+test('phone: tapping Ctrl-C ends charkind', async (page) => {
+  await onPhone(page, 'charkind');
+  await waitForScreen(page, 'Enter a character:');
+  await page.type('#charkind form.line input', 'a');
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, "It's a letter\nEnter a character:");
+  await page.tap('#charkind button[data-key="interrupt"]');
+  await waitForScreen(page, 'Enter a character: ^C\n[charkind was ended by the interrupt key; press Enter to run it again]');
+}, ['chromium']);
+
+test('phone: tapping Ctrl-D ends posproduct\'s list with its result', async (page) => {
+  await onPhone(page, 'posproduct');
+  for (const value of ['6', '7']) {
+    await waitForScreen(page, 'Enter a value:');
+    await page.type('#posproduct form.line input', value);
+    await page.keyboard.press('Enter');
+  }
+  await waitForScreen(page, 'Enter a value: 7\nEnter a value:');
+  await page.tap('#posproduct button[data-key="end"]');
+  await waitForScreen(page, `Enter a value: Total product: 42\n${ended('posproduct')}`);
+}, ['chromium']);
+
+// The manual pages: the words man shows (the running head and foot aside), reflowing at a phone's width.
+test('every manual page has the words man shows, and reflows at a phone\'s width', async (page) => {
+  await page.emulate(phone);
+  const words = (text) => text.replace(/[\u2010\u2011\u2212]/g, '-').split(/\s+/).filter(Boolean);
+  for (const [name] of [...sessions, ['charkind']]) {
+    const page1 = execFileSync('man', ['-l', join(top, name, `${name}.1`)], {
+      encoding: 'utf8', env: { ...process.env, MANWIDTH: '1000', LC_ALL: 'C.UTF-8', MAN_KEEP_FORMATTING: '' },
+    }).split('\n');
+    const body = words(page1.slice(1, -2).join('\n').replace(/-\n\s*/g, ''));
+    await page.goto(`${origin}/index.html#${name}`);
+    const shown = words(await page.$eval(`#${name} .manual .page`, (element) => element.innerText));
+    if (shown.join(' ') !== body.join(' ')) {
+      throw new Error(`${name}'s manual page has other words than man shows:\n${shown.join(' ')}\n${body.join(' ')}`);
+    }
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (width > 390) {
+      throw new Error(`${name}'s section is ${width} pixels wide at 390`);
+    }
+  }
+}, ['chromium']);
+
+// Every person: axe-core finds nothing against WCAG 2.1 A and AA or its best practices, on the list
+// and at a program that ran; a screen reader finds the dialogue in the accessibility tree; Tab
+// reaches every control and shows where it is.
+const axe = async (page, where) => {
+  const results = await new AxePuppeteer(page)
+    .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']).analyze();
+  if (results.violations.length > 0) {
+    throw new Error(`axe-core finds at ${where}:\n${results.violations.map((violation) =>
+      `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`)
+      .join('\n')}`);
+  }
+};
+
+test('axe-core finds no violation on the list of programs', async (page) => {
+  await page.goto(`${origin}/index.html`);
+  await page.waitForSelector('#programs li');
+  await axe(page, 'the list');
+});
+
+test('a screen reader follows posavg\'s session, and axe-core finds no violation there', async (page, browser) => {
+  await open(page, 'posavg');
+  await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
+  // puppeteer reads the accessibility tree in Chromium only; in Firefox, the log that it is made from.
+  const tree = browser === 'chromium'
+    ? JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }))
+    : await page.$eval('#posavg [role="log"]', (log) => (log.closest('[aria-hidden="true"]') ? '' : log.innerText));
+  for (const wanted of ['Enter a number: 5', 'Average of positive numbers: 7']) {
+    if (!tree.includes(wanted)) {
+      throw new Error(`the accessibility tree lacks "${wanted}"`);
+    }
+  }
+  await axe(page, 'posavg after its session');
+});
+
+test('Tab reaches every control of a program, each showing its focus', async (page) => {
+  await open(page, 'posavg');
+  await waitForScreen(page, prompt.trimEnd());
+  const reached = new Set();
+  for (let n = 0; n < 40 && reached.size < 4; ++n) {
+    await page.keyboard.press('Tab');
+    const focused = await page.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      return { name: element.className || element.type || element.tagName, outline: style.outlineStyle,
+        shadow: style.boxShadow, section: element.closest('section')?.id };
+    });
+    if (focused.section !== 'posavg') {
+      continue;
+    }
+    if (focused.outline === 'none' && focused.shadow === 'none') {
+      throw new Error(`${focused.name} shows no focus`);
+    }
+    reached.add(focused.name);
+  }
+  for (const wanted of ['file', 'save', 'again']) {
+    if (![...reached].some((name) => name.includes(wanted))) {
+      throw new Error(`Tab never reached ${wanted}; it reached ${[...reached].join(', ')}`);
+    }
+  }
+});
+
+test('the colours follow a dark scheme, and the cursor stays still when less motion is asked for', async (page) => {
+  await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' },
+    { name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await open(page, 'primecheck');
+  const { background, blink } = await page.evaluate(() => ({
+    background: window.consoleset.terminal.options.theme.background,
+    blink: window.consoleset.terminal.options.cursorBlink,
+  }));
+  if (background !== 'rgb(0, 0, 0)' || blink) {
+    throw new Error(`the terminal's background is ${background}; its cursor blinks: ${blink}`);
+  }
+}, ['chromium']);
+
+test('without JavaScript, the list and a program\'s manual page are there to read', async (page) => {
+  await page.setJavaScriptEnabled(false);
+  await page.goto(`${origin}/index.html#bookavg`);
+  const { items, manual } = await page.evaluate(() => ({
+    items: document.querySelectorAll('#programs li').length,
+    manual: document.querySelector('#bookavg .manual').getBoundingClientRect().height,
+  }));
+  if (items !== 12 || manual === 0) {
+    throw new Error(`${items} programs listed; the manual page is ${manual} pixels high`);
+  }
+}, ['chromium']);
+
+test('offline after one visit: posavg\'s session, then another program', async (page) => {
+  const own = await serve(site);
+  try {
+    await open(page, 'posavg', own.origin);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await until('the whole site kept', () => page.evaluate(async () => {
+      const names = await caches.keys();
+      const kept = names.length === 1 ? await (await caches.open(names[0])).keys() : [];
+      return kept.some((request) => request.url.endsWith('bin/charkind.wasm'));
+    }));
+  } finally {
+    own.process.kill();
+  }
+  await page.reload();
+  await page.waitForSelector('#posavg .xterm-rows');
+  await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
+  await page.click('#programs a[href="#exprcalc"]');
+  await until('exprcalc', () => page.evaluate(() => window.consoleset?.running === 'exprcalc'));
+  await session(page, 'exprcalc', 'Enter expression: ', ['12+30'], 'Result: 42');
+});
+
+if (pictures) {
+  const [desktopPicture, phonePicture] = pictures;
   const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
   const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium });
   try {
     const page = await browser.newPage();
     // Tall enough for the whole page: a full-page shot would resize the terminal as it is taken.
     await page.setViewport({ width: 1100, height: 1110 });
-    const [, session] = cases.find(([title]) => title === "posavg: the README's example session");
-    await session(page);
+    await open(page, 'posavg');
+    await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
     // The manual page folded, so that the list of programs shows below the terminal.
-    await page.click('#manual summary');
-    await page.screenshot({ path: picture });
+    await page.click('#posavg .manual summary');
+    await page.screenshot({ path: desktopPicture });
+    const small = await browser.newPage();
+    await small.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });
+    await open(small, 'posavg');
+    await small.tap('#posavg .terminal');
+    for (const entry of ['5', '-3', '10', '-99']) {
+      await small.type('#posavg form.line input', entry);
+      await small.keyboard.press('Enter');
+    }
+    await waitForScreen(small, ended('posavg'));
+    await small.screenshot({ path: phonePicture });
   } finally {
     await browser.close();
     rmSync(profile, { recursive: true, force: true });
-    server.kill();
+    rmSync(scratch, { recursive: true, force: true });
+    server.process.kill();
   }
   process.exit(0);
 }
@@ -266,26 +642,41 @@ for (const name of chosen.length > 0 ? chosen : Object.keys(browsers)) {
     const fetched = { page: 0, program: 0 };
     page.on('response', (response) => {
       const size = Number(response.headers()['content-length'] ?? 0);
-      fetched[/\/(bin|man)\//.test(response.url()) ? 'program' : 'page'] += size;
+      fetched[/\/bin\//.test(response.url()) ? 'program' : 'page'] += size;
     });
     const start = performance.now();
     await open(page, 'primecheck');
     await waitForScreen(page, prompt.trimEnd());
     console.log(`${name}: ${Math.round(performance.now() - start)} ms from index.html#primecheck to its prompt; ` +
-      `${fetched.page} bytes fetched for the page, ${fetched.program} for the program and its manual page`);
+      `${fetched.page} bytes fetched for the page, ${fetched.program} for the program`);
     await page.close();
-    for (const [title, test] of cases) {
-      const tab = await browser.newPage();
+    for (const { title, run, only } of cases) {
+      if (only && !only.includes(name)) {
+        continue;
+      }
+      const context = await browser.createBrowserContext();
+      if (name === 'chromium') {
+        const cdp = await browser.target().createCDPSession();
+        await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads,
+          browserContextId: context.id });
+      }
+      const tab = await context.newPage();
+      const errors = [];
+      tab.on('pageerror', (error) => errors.push(error.message));
       try {
-        await test(tab);
-        console.log(`ok      ${name}: ${title}`);
+        const start = performance.now();
+        await run(tab, name);
+        if (errors.length > 0) {
+          throw new Error(`the page reported: ${errors.join('; ')}`);
+        }
+        console.log(`ok      ${name}: ${title} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
       } catch (error) {
         failures += 1;
         const shot = join(site, '..', `failed-${name}-${failures}.png`);
         await tab.screenshot({ path: shot }).catch(() => {});
         console.log(`FAILED  ${name}: ${title}\n${error.message}\n(screenshot: ${shot})`);
       } finally {
-        await tab.close();
+        await context.close();
       }
     }
   } finally {
@@ -293,6 +684,7 @@ for (const name of chosen.length > 0 ? chosen : Object.keys(browsers)) {
     rmSync(profile, { recursive: true, force: true });
   }
 }
-server.kill();
+server.process.kill();
+rmSync(scratch, { recursive: true, force: true });
 console.log(failures === 0 ? 'every case passed' : `${failures} cases failed`);
 process.exit(failures === 0 ? 0 : 1);
