@@ -47,21 +47,30 @@ const wired = new Set();
 // Opening the terminal goes in steps, each a task of its own, between which the page answers a tap or
 // a key: one long task would keep them waiting.
 const step = () => new Promise((resolve) => setTimeout(resolve));
+// The page as it stands is drawn first, and then the terminal and the program load: begun before the
+// first frame, on a slow link they would hold it back.
+const painted = new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
 
 async function open() {
   const name = chosen();
-  document.documentElement.dataset.program = name ?? '';
+  if (document.documentElement.dataset.program !== (name ?? '')) {
+    document.documentElement.dataset.program = name ?? ''; // set anew, the whole page's style is worked out again
+  }
   for (const link of document.querySelectorAll('#programs a')) {
-    if (link.hash === `#${name}`) {
-      link.setAttribute('aria-current', 'page');
-    } else {
-      link.removeAttribute('aria-current');
+    const current = link.hash === `#${name}`;
+    if (current !== link.hasAttribute('aria-current')) {
+      if (current) {
+        link.setAttribute('aria-current', 'page');
+      } else {
+        link.removeAttribute('aria-current');
+      }
     }
   }
   if (!name) {
     terminal?.stop();
     return;
   }
+  await painted;
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure shows when it runs
   const [{ Console }, { wireKeys, touchTyping }, { wireFiles }] = await loadTerminal();
   if (name !== chosen()) {
@@ -70,7 +79,7 @@ async function open() {
   const section = document.getElementById(name);
   if (!terminal) {
     await step();
-    terminal = new Console(compile);
+    terminal ??= new Console(compile, section.querySelector('.terminal'));
   }
   await step();
   await terminal.attach(section.querySelector('.terminal'), step);

@@ -111,41 +111,29 @@ class Transcript {
   }
 }
 
-// The colours of the page's light or dark scheme, from its style sheet.
-function theme() {
-  const style = getComputedStyle(document.documentElement);
-  const background = style.getPropertyValue('--terminal-background').trim();
-  const foreground = style.getPropertyValue('--terminal-foreground').trim();
-  const resolved = (colour) => {
-    // light-dark() is resolved by the browser only where a colour is used.
-    const probe = document.createElement('span');
-    probe.style.color = colour;
-    document.body.append(probe);
-    const value = getComputedStyle(probe).color;
-    probe.remove();
-    return value;
-  };
-  const back = resolved(background);
-  const fore = resolved(foreground);
-  return { background: back, foreground: fore, cursor: fore, cursorAccent: back, selectionBackground: '#7f7f7f80' };
+// The colours of the page's light or dark scheme, as the style sheet gives them to `element`.
+function theme(element) {
+  const { backgroundColor: background, color: foreground } = getComputedStyle(element);
+  return { background, foreground, cursor: foreground, cursorAccent: background, selectionBackground: '#7f7f7f80' };
 }
 
 export class Console {
-  // `compile` gives a program's compiled module, by name.
-  constructor(compile) {
+  // `compile` gives a program's compiled module, by name; `place` is the room kept for the terminal,
+  // whose colours it takes.
+  constructor(compile, place) {
     this.compile = compile;
     this.element = document.createElement('div');
     this.element.className = 'xterm-host';
     const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
     this.terminal = new Terminal({
       convertEol: true, cursorBlink: !reducedMotion.matches, fontSize: 15, scrollback: 5000,
-      theme: theme(),
+      theme: theme(place),
     });
     reducedMotion.addEventListener('change', () => {
       this.terminal.options.cursorBlink = !reducedMotion.matches;
     });
     matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => {
-      this.terminal.options.theme = theme();
+      this.terminal.options.theme = theme(this.element.parentElement ?? place);
     });
     this.screen = document.createElement('div');
     this.screen.className = 'screen';
@@ -162,6 +150,7 @@ export class Console {
     // terminal; a blank separates entries as well.
     this.terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
     this.lineMode = new LineMode((text) => this.echo(text));
+    this.hasRun = false;       // whether a program has run at the terminal
     this.running = null;       // the name of the program that runs
     this.ended = null;         // the name of the program that ended and may be run again
     this.atLineStart = true;
@@ -245,7 +234,10 @@ export class Console {
     this.running = name;
     this.fromFile = file !== null;
     this.ended = null;
-    this.terminal.reset();
+    if (this.hasRun) {
+      this.terminal.reset(); // after what the last program wrote
+    }
+    this.hasRun = true;
     this.transcript.clear();
     this.atLineStart = true;
     this.unparsed = 0;

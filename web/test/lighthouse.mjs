@@ -5,11 +5,12 @@
 // figures of the list and of a program's page, and fails when accessibility,
 // best practices or SEO score below 100, or performance below 75: a timed
 // figure, whose goal of 90 is met on a quiet machine, so that a busy one never
-// fails a sound build.
+// fails a sound build. What it prints is also written to lighthouse.txt beside
+// the site folder.
 //
 //     node test/lighthouse.mjs <site folder>
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -53,6 +54,11 @@ const chrome = await chromeLauncher.launch({
 });
 const goals = { performance: 0.75, accessibility: 1, 'best-practices': 1, seo: 1 };
 let failed = false;
+const said = [];
+const say = (line) => {
+  console.log(line);
+  said.push(line);
+};
 try {
   for (const address of ['index.html', 'index.html#posavg']) {
     const { lhr } = await lighthouse(`${origin}/${address}`, { port: chrome.port, logLevel: 'error' });
@@ -63,7 +69,7 @@ try {
     const requests = audit('network-requests').details.items;
     const beforePaint = requests.filter((request) => request.networkEndTime <= painted)
       .reduce((sum, request) => sum + request.transferSize, 0);
-    console.log(`${address}: performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+    say(`${address}: performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
       `best practices ${score('best-practices')}, SEO ${score('seo')}; first paint ` +
       `${audit('first-contentful-paint').displayValue}, largest paint ${audit('largest-contentful-paint').displayValue}, ` +
       `layout shift ${audit('cumulative-layout-shift').displayValue}, blocking ${audit('total-blocking-time').displayValue}; ` +
@@ -74,17 +80,18 @@ try {
         const short = lhr.categories[category].auditRefs
           .filter((ref) => ref.weight > 0 && lhr.audits[ref.id].score !== null && lhr.audits[ref.id].score < 1)
           .map((ref) => `${ref.id} (${lhr.audits[ref.id].displayValue ?? lhr.audits[ref.id].score})`);
-        console.log(`  FAILED: ${category} ${score(category)}, below ${goal * 100}: ${short.join(', ')}`);
+        say(`  FAILED: ${category} ${score(category)}, below ${goal * 100}: ${short.join(', ')}`);
       }
     }
     if (audit('cumulative-layout-shift').numericValue > 0.05) {
       failed = true;
-      console.log(`  FAILED: the layout shifts by ${audit('cumulative-layout-shift').displayValue}, over 0.05`);
+      say(`  FAILED: the layout shifts by ${audit('cumulative-layout-shift').displayValue}, over 0.05`);
     }
   }
 } finally {
   await chrome.kill();
   server.kill();
   rmSync(profile, { recursive: true, force: true });
+  writeFileSync(join(site, '..', 'lighthouse.txt'), `${said.join('\n')}\n`);
 }
 process.exit(failed ? 1 : 0);
