@@ -96,18 +96,33 @@ const std::map<std::string, std::vector<std::string_view>, std::less<>> rulesOf 
     {"charkind", {rule::whiteSpace, rule::signedBytes}},
 };
 
-// All the rules but the one undone, if any.
+constexpr std::array everyRule = {
+    rule::whiteSpace,     rule::prefix,       rule::range,      rule::sticky,         rule::failedIsZero,
+    rule::count,          rule::wrap,         rule::truncation, rule::endValue,       rule::positiveOnly,
+    rule::zeroIsPositive, rule::oddNegatives, rule::tooSmall,   rule::squareRoot,     rule::lastOperator,
+    rule::secondTakesAll, rule::signedBytes,  rule::dangling,   rule::singleRange,    rule::doubleRange,
+    rule::readRounded,    rule::endInSingle,  rule::sumRounded, rule::averageRounded, rule::productRounded};
+
+// All the rules but the one undone, if any. A rule is one of the constants above, and is told apart by
+// where its text stands, which the static analyser follows far more cheaply than a comparison of texts.
 class Rules
 {
 public:
-    explicit Rules(std::string_view undone) : undone_(undone) {}
+    explicit Rules(std::string_view undone)
+    {
+        for (const std::string_view rule : everyRule) {
+            if (rule == undone) {
+                undone_ = rule.data();
+            }
+        }
+    }
     [[nodiscard]] bool keeps(std::string_view rule) const
     {
-        return rule != undone_;
+        return rule.data() != undone_;
     }
 
 private:
-    std::string_view undone_;
+    const char* undone_ = nullptr;
 };
 
 // Whole numbers are worked out in 64 bits and then wrapped to 32, as two's complement does.
