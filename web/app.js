@@ -48,8 +48,20 @@ const wired = new Set();
 // a key: one long task would keep them waiting.
 const step = () => new Promise((resolve) => setTimeout(resolve));
 // The page as it stands is drawn first, and then the terminal and the program load: begun before the
-// first frame, on a slow link they would hold it back.
-const painted = new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+// first paint, on a slow link they would hold it back. A page that is not shown paints nothing.
+const painted = new Promise((resolve) => {
+  if (document.visibilityState !== 'visible' || !('PerformanceObserver' in window)) {
+    resolve();
+    return;
+  }
+  new PerformanceObserver((entries, observer) => {
+    if (entries.getEntriesByName('first-contentful-paint').length > 0) {
+      observer.disconnect();
+      resolve();
+    }
+  }).observe({ type: 'paint', buffered: true });
+  setTimeout(resolve, 1000);
+});
 
 async function open() {
   const name = chosen();
