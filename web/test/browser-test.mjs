@@ -245,12 +245,15 @@ const sessions = [
 const cases = [];
 const test = (title, run, only = null) => cases.push({ title, run, only });
 
-for (const [name, asked, entries, last] of sessions) {
-  test(`${name}: the README's example session`, async (page) => {
-    await open(page, name);
+test('the README\'s example sessions, each program chosen from the list in turn', async (page) => {
+  await page.goto(`${origin}/index.html`);
+  for (const [name, asked, entries, last] of sessions) {
+    await page.click(`#programs a[href="#${name}"]`);
+    await until(`${name} to start`, () => page.evaluate((program) => window.consoleset?.running === program &&
+      document.getElementById(program).contains(window.consoleset.element), name));
     await session(page, name, asked, entries, last);
-  });
-}
+  }
+});
 
 test('charkind: the README\'s example session, ended by the interrupt key', async (page) => {
   await open(page, 'charkind');
