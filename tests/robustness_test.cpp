@@ -2,6 +2,7 @@
 // time, having written nothing but its own prompts and result lines.
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string_view>
 
@@ -211,8 +212,11 @@ TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
 {
     const Grammar& grammar = GetParam();
     // Under a launcher a program starts 20 to 200 times slower than natively: there every fourth
-    // generated input is given, and the random dialogues check those platforms as well.
-    for (const std::string& input : hostileInputs(launched() ? 4 : 1)) {
+    // generated input is given, and the random dialogues check those platforms as well. The sanitized
+    // build gets every second one: tests/fuzz gives that build far more hostile inputs.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread starts
+    const bool sanitized = std::getenv("CONSOLESET_SANITIZED") != nullptr;
+    for (const std::string& input : hostileInputs(launched() ? 4 : sanitized ? 2 : 1)) {
         SCOPED_TRACE("input " + testing::PrintToString(input));
         const Outcome outcome = runBatch(grammar.program, input, defaultTimeout, std::size_t{1} << 20U);
         ASSERT_FALSE(outcome.timedOut) << "did not end in time";
