@@ -120,6 +120,19 @@ int main()
     // in the input, where no number can start. The bytes cannot be put back, so the input is marked
     // as stuck there instead, and every later read fails at once.
     bool inputStuck = false;
+    // 0.<the digits kept> times ten to `exponent`, by the C library's correctly rounded strtod. Out of
+    // line: WebAssembly engines compile the common path of a read much better without this one.
+    const auto converted = [&](std::size_t kept, std::int64_t exponent, bool dropsNonZero) __attribute__((noinline))
+    {
+        std::string numeral = "0.";
+        numeral.append(digits.data(), kept);
+        if (dropsNonZero) {
+            numeral += '1'; // stands for the dropped digits: above the kept ones, below the next step
+        }
+        numeral += 'e';
+        numeral += std::to_string(std::clamp<std::int64_t>(exponent, -99999, 99999));
+        return std::strtod(numeral.c_str(), nullptr);
+    };
     const auto readSingle = [&](float& target) {
         if (inputStuck) {
             return false;
@@ -135,7 +148,7 @@ int main()
             next = peek();
         }
         std::size_t kept = 0;
-        std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power
+        std::int64_t exponent = 0;     // the value is 0.<digits kept> times ten to this power, a step a byte
         std::uint64_t significand = 0; // the digits kept, as a whole number; used only while there are few
         bool hasDigits = false;
         bool dropsNonZero = false;
@@ -152,7 +165,6 @@ int main()
                     dropsNonZero = dropsNonZero || next != '0';
                 }
             }
-            exponent = std::clamp(exponent, -exponentLimit, exponentLimit);
             ++taken;
             next = peek();
         };
@@ -198,14 +210,7 @@ int main()
             value = scale < 0 ? whole / powersOfTen[static_cast<std::size_t>(-scale)]
                               : whole * powersOfTen[static_cast<std::size_t>(scale)];
         } else {
-            std::string numeral = "0.";
-            numeral.append(digits.data(), kept);
-            if (dropsNonZero) {
-                numeral += '1'; // stands for the dropped digits: above the kept ones, below the next step
-            }
-            numeral += 'e';
-            numeral += std::to_string(std::clamp<std::int64_t>(exponent, -99999, 99999));
-            value = std::strtod(numeral.c_str(), nullptr);
+            value = converted(kept, exponent, dropsNonZero);
         }
         value = isNegative ? -value : value; // rounding to nearest is the same for either sign
         if (std::isinf(value)) {
