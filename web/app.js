@@ -22,6 +22,43 @@ function chosen() {
   return document.getElementById(name)?.classList.contains('program') ? name : null;
 }
 
+// The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
+// terminal keeps a phone busy for most of a second.
+const terminalModules = ['console.js', 'keys.js', 'files.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
+  'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
+let preloaded = false;
+function preloadTerminal() {
+  if (!preloaded) {
+    preloaded = true;
+    for (const href of terminalModules) {
+      const link = document.createElement('link');
+      link.rel = 'modulepreload';
+      link.href = href;
+      document.head.append(link);
+    }
+    const sheet = document.createElement('link');
+    sheet.rel = 'preload';
+    sheet.as = 'style';
+    sheet.href = 'vendor/xterm/xterm.css';
+    document.head.append(sheet);
+  }
+}
+
+// Opened at a program's address, the page starts nothing heavy before the person asks: the room of the
+// terminal holds a button that runs the program, with the keyboard's focus on it. A program chosen from
+// the list starts at once, since a person chose it.
+function whenAsked(section, name) {
+  return new Promise((resolve) => {
+    const start = document.createElement('button');
+    start.type = 'button';
+    start.className = 'start';
+    start.textContent = `Run ${name}`;
+    start.addEventListener('click', resolve, { once: true });
+    section.querySelector('.terminal').replaceChildren(start);
+    start.focus({ preventScroll: true });
+  });
+}
+
 // The terminal's modules and style sheet, loaded once.
 let modules = null;
 function loadTerminal() {
@@ -63,7 +100,9 @@ const painted = new Promise((resolve) => {
   setTimeout(resolve, 1000);
 });
 
-async function open() {
+// `byPerson`: whether a person chose the program (a link followed), rather than the address the page
+// was opened at.
+async function open(byPerson) {
   const name = chosen();
   if (document.documentElement.dataset.program !== (name ?? '')) {
     document.documentElement.dataset.program = name ?? ''; // set anew, the whole page's style is worked out again
@@ -84,11 +123,18 @@ async function open() {
   }
   await painted;
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure shows when it runs
+  const section = document.getElementById(name);
+  if (!terminal && !byPerson) {
+    preloadTerminal();
+    await whenAsked(section, name);
+    if (name !== chosen()) {
+      return;
+    }
+  }
   const [{ Console }, { wireKeys, touchTyping }, { wireFiles }] = await loadTerminal();
   if (name !== chosen()) {
     return; // another was chosen meanwhile
   }
-  const section = document.getElementById(name);
   if (!terminal) {
     await step();
     terminal ??= new Console(compile, section.querySelector('.terminal'));
@@ -118,9 +164,9 @@ async function open() {
   await terminal.run(name);
 }
 
-window.addEventListener('hashchange', open);
+window.addEventListener('hashchange', () => open(true));
 window.addEventListener('resize', () => terminal?.resize());
-open();
+open(false);
 
 // Offline after one visit: the service worker keeps the whole site (sw.js).
 if ('serviceWorker' in navigator) {

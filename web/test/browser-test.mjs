@@ -134,8 +134,14 @@ async function waitForScreen(page, wanted, what, seconds = 20) {
   }
 }
 
+// Opens the page at a program's address and runs the program with the button that stands for it.
 async function open(page, name, at = origin) {
   await page.goto(`${at}/index.html#${name}`);
+  await run(page, name);
+}
+async function run(page, name) {
+  const start = await page.waitForSelector(`#${name} .start`);
+  await start.click();
   await page.waitForSelector(`#${name} .xterm-rows`);
   await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
 }
@@ -253,6 +259,22 @@ test('the README\'s example sessions, each program chosen from the list in turn'
       document.getElementById(program).contains(window.consoleset.element), name));
     await session(page, name, asked, entries, last);
   }
+});
+
+test('opened at a program\'s address, the page starts nothing before Enter on its button', async (page) => {
+  await page.goto(`${origin}/index.html#posavg`);
+  await until('the terminal\'s modules fetched ahead', () => page.evaluate(() =>
+    document.querySelectorAll('link[rel="modulepreload"]').length > 0));
+  const before = await page.evaluate(() => ({
+    focused: document.activeElement.textContent, terminal: Boolean(window.consoleset || document.querySelector('.xterm')),
+  }));
+  if (before.focused !== 'Run posavg' || before.terminal) {
+    throw new Error(`before a key was pressed, the focus is on "${before.focused}" and the terminal opened: ${before.terminal}`);
+  }
+  await axe(page, 'posavg before it ran');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#posavg .xterm-rows');
+  await session(page, 'posavg', prompt, ['5', '-99'], 'Average of positive numbers: 5');
 });
 
 test('charkind: the README\'s example session, ended by the interrupt key', async (page) => {
@@ -596,7 +618,7 @@ test('offline after one visit: posavg\'s session, then another program', async (
     own.process.kill();
   }
   await page.reload();
-  await page.waitForSelector('#posavg .xterm-rows');
+  await run(page, 'posavg');
   await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
   await page.click('#programs a[href="#exprcalc"]');
   await until('exprcalc', () => page.evaluate(() => window.consoleset?.running === 'exprcalc'));
