@@ -96,21 +96,15 @@ const std::map<std::string, std::vector<std::string_view>, std::less<>> rulesOf 
     {"charkind", {rule::whiteSpace, rule::signedBytes}},
 };
 
-constexpr std::array everyRule = {
-    rule::whiteSpace,     rule::prefix,       rule::range,      rule::sticky,         rule::failedIsZero,
-    rule::count,          rule::wrap,         rule::truncation, rule::endValue,       rule::positiveOnly,
-    rule::zeroIsPositive, rule::oddNegatives, rule::tooSmall,   rule::squareRoot,     rule::lastOperator,
-    rule::secondTakesAll, rule::signedBytes,  rule::dangling,   rule::singleRange,    rule::doubleRange,
-    rule::readRounded,    rule::endInSingle,  rule::sumRounded, rule::averageRounded, rule::productRounded};
-
-// All the rules but the one undone, if any. A rule is one of the constants above, and is told apart by
-// where its text stands, which the static analyser follows far more cheaply than a comparison of texts.
+// All the rules of a program but the one undone, if any. A rule is one of the constants above, and is
+// told apart by where its text stands, which the static analyser follows far more cheaply than a
+// comparison of texts.
 class Rules
 {
 public:
-    explicit Rules(std::string_view undone)
+    Rules(const std::string& program, std::string_view undone)
     {
-        for (const std::string_view rule : everyRule) {
+        for (const std::string_view rule : rulesOf.at(program)) {
             if (rule == undone) {
                 undone_ = rule.data();
             }
@@ -625,7 +619,7 @@ const std::map<std::string, std::function<void(Reads&, Output&, const Rules&)>, 
 std::string modelOutput(const std::string& program, const std::string& input, std::size_t outputLimit,
                         const std::string& undone)
 {
-    const Rules rules(undone);
+    const Rules rules(program, undone);
     Reads in(input, rules);
     Output out{"", outputLimit};
     programs.at(program)(in, out, rules);
