@@ -26,22 +26,18 @@ function chosen() {
 // terminal keeps a phone busy for most of a second.
 const terminalModules = ['console.js', 'keys.js', 'files.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
   'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
-let preloaded = false;
 function preloadTerminal() {
-  if (!preloaded) {
-    preloaded = true;
-    for (const href of terminalModules) {
-      const link = document.createElement('link');
-      link.rel = 'modulepreload';
-      link.href = href;
-      document.head.append(link);
-    }
-    const sheet = document.createElement('link');
-    sheet.rel = 'preload';
-    sheet.as = 'style';
-    sheet.href = 'vendor/xterm/xterm.css';
-    document.head.append(sheet);
+  for (const href of terminalModules) {
+    const link = document.createElement('link');
+    link.rel = 'modulepreload';
+    link.href = href;
+    document.head.append(link);
   }
+  const sheet = document.createElement('link');
+  sheet.rel = 'preload';
+  sheet.as = 'style';
+  sheet.href = 'vendor/xterm/xterm.css';
+  document.head.append(sheet);
 }
 
 // Opened at a program's address, the page starts nothing heavy before the person asks: the room of the
