@@ -26,6 +26,7 @@ function chosen() {
 // terminal keeps a phone busy for most of a second.
 const terminalModules = ['console.js', 'keys.js', 'files.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
   'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
+const terminalSheet = 'vendor/xterm/xterm.css';
 function preloadTerminal() {
   for (const href of terminalModules) {
     const link = document.createElement('link');
@@ -36,7 +37,7 @@ function preloadTerminal() {
   const sheet = document.createElement('link');
   sheet.rel = 'preload';
   sheet.as = 'style';
-  sheet.href = 'vendor/xterm/xterm.css';
+  sheet.href = terminalSheet;
   document.head.append(sheet);
 }
 
@@ -65,7 +66,7 @@ function loadTerminal() {
     new Promise((resolve, reject) => {
       const sheet = document.createElement('link');
       sheet.rel = 'stylesheet';
-      sheet.href = 'vendor/xterm/xterm.css';
+      sheet.href = terminalSheet;
       sheet.onload = resolve;
       sheet.onerror = () => reject(new Error('cannot load the terminal\'s style sheet'));
       document.head.append(sheet);
