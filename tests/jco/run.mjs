@@ -14,5 +14,12 @@ if (!path?.endsWith('.wasm')) {
   process.stderr.write('usage: node run.mjs <program.wasm>, made ready by tests/on-jco\n');
   process.exit(2);
 }
+// jco's runtime passes what the program writes to process.stdout and stderr,
+// which queue it while a pipe is full until Node's event loop runs; the loop
+// does not run while the program does, so an endless output stalled for a
+// minute whenever its reader fell behind. Blocking writes wait for the reader.
+for (const stream of [process.stdout, process.stderr]) {
+  stream._handle?.setBlocking?.(true);
+}
 const { run } = await import(pathToFileURL(path.replace(/\.wasm$/, '.js')).href);
 run.run();
