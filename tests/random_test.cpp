@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 #include <random>
+#include <utility>
 
 #include "Grammar.hpp"
 #include "Model.hpp"
@@ -128,14 +129,23 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
         for (std::size_t r = 0; r < rules.size(); ++r) {
             reached[r] += reaches[r] ? 1U : 0U;
         }
-        if (compare(program, joined(pieces)).same) {
+        Comparison c = compare(program, joined(pieces));
+        if (c.same) {
             continue;
         }
-        const std::string input = joined(shrunk(program, pieces));
-        const Comparison c = compare(program, input);
+        // The smallest input that still fails is shown with its run; a failure that does not come
+        // again (a run out of time on a busy machine, say) is shown as it was first seen.
+        std::string input = joined(shrunk(program, pieces));
+        Comparison again = compare(program, input);
+        const bool failsAgain = !again.same;
+        if (failsAgain) {
+            c = std::move(again);
+        } else {
+            input = joined(pieces);
+        }
         const auto shown = [](const std::string& text) { return testing::PrintToString(text.substr(0, 4000)); };
-        ADD_FAILURE() << "dialogue " << n << " of seed " << seed
-                      << " differs from the model; the smallest input found,\n"
+        ADD_FAILURE() << "dialogue " << n << " of seed " << seed << " differs from the model"
+                      << (failsAgain ? "; the smallest input found,\n" : ", and did not when run again,\n")
                       << "  input:   " << testing::PrintToString(input) << "\n"
                       << "  program: " << shown(c.outcome.output) << "\n"
                       << "  model:   " << shown(c.expected) << "\n"
