@@ -8,7 +8,6 @@
 #include <iomanip>
 #include <iostream>
 #include <random>
-#include <utility>
 
 #include "Grammar.hpp"
 #include "Model.hpp"
@@ -125,35 +124,32 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
     std::vector<std::size_t> reached(rules.size());
     for (std::size_t n = 0; n < dialogues; ++n) {
         const Pieces pieces = grammar.dialogue();
-        const std::vector<bool> reaches = rulesReached(program, asRead(joined(pieces)), outputLimit);
+        const std::string input = joined(pieces);
+        const std::vector<bool> reaches = rulesReached(program, asRead(input), outputLimit);
         for (std::size_t r = 0; r < rules.size(); ++r) {
             reached[r] += reaches[r] ? 1U : 0U;
         }
-        Comparison c = compare(program, joined(pieces));
-        if (c.same) {
+        const Comparison first = compare(program, input);
+        if (first.same) {
             continue;
         }
         // The smallest input that still fails is shown with its run; a failure that does not come
         // again (a run out of time on a busy machine, say) is shown as it was first seen.
-        std::string input = joined(shrunk(program, pieces));
-        Comparison again = compare(program, input);
+        const std::string smallest = joined(shrunk(program, pieces));
+        const Comparison again = compare(program, smallest);
         const bool failsAgain = !again.same;
-        if (failsAgain) {
-            c = std::move(again);
-        } else {
-            input = joined(pieces);
-        }
+        const Comparison& c = failsAgain ? again : first;
         const auto shown = [](const std::string& text) { return testing::PrintToString(text.substr(0, 4000)); };
         ADD_FAILURE() << "dialogue " << n << " of seed " << seed << " differs from the model"
                       << (failsAgain ? "; the smallest input found,\n" : ", and did not when run again,\n")
-                      << "  input:   " << testing::PrintToString(input) << "\n"
+                      << "  input:   " << testing::PrintToString(failsAgain ? smallest : input) << "\n"
                       << "  program: " << shown(c.outcome.output) << "\n"
                       << "  model:   " << shown(c.expected) << "\n"
                       << "  standard error " << testing::PrintToString(c.outcome.errors) << ", status "
                       << c.outcome.exitCode << ", signal " << c.outcome.signal
                       << (c.outcome.timedOut ? ", did not end in time" : "")
                       << (c.outcome.truncated ? ", output cut at its limit" : "")
-                      << "\n  first input, before shrinking: " << testing::PrintToString(joined(pieces));
+                      << "\n  first input, before shrinking: " << testing::PrintToString(input);
         return;
     }
     // Only a dialogue that reaches a rule could tell a program that misses it from a sound one.
