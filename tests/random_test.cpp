@@ -149,7 +149,7 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
                       << c.outcome.exitCode << ", signal " << c.outcome.signal
                       << (c.outcome.timedOut ? ", did not end in time" : "")
                       << (c.outcome.truncated ? ", output cut at its limit" : "")
-                      << "\n  first input, before shrinking: " << testing::PrintToString(input);
+                      << (failsAgain ? "\n  first input, before shrinking: " + testing::PrintToString(input) : "");
         return;
     }
     // Only a dialogue that reaches a rule could tell a program that misses it from a sound one.
