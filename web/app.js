@@ -2,12 +2,14 @@
 // the HTML; the section that the address names (index.html#posavg) shows by
 // the style sheet alone. This script then opens a terminal there and runs the
 // program: the terminal (xterm.js) and the program's module load only when a
-// program is chosen, and start loading as soon as one is.
+// program is chosen, and start loading as soon as one is. Where the browser
+// cannot run a program, its section says so in words.
+import { hasWebAssembly, modulePath, promiseIntegration } from './suspend.js';
 
 const compiled = new Map(); // each program is fetched and compiled once
 function compile(name) {
   if (!compiled.has(name)) {
-    compiled.set(name, fetch(`bin/${name}.wasm`).then(async (response) => {
+    compiled.set(name, fetch(modulePath(name)).then(async (response) => {
       if (!response.ok) {
         throw new Error(`cannot fetch ${name}: ${response.status} ${response.statusText}`);
       }
@@ -75,6 +77,14 @@ function loadTerminal() {
   return modules;
 }
 
+// In place of the terminal, the words that say why the program cannot run here.
+function unable(section, words) {
+  const said = document.createElement('p');
+  said.className = 'unable';
+  said.textContent = words;
+  section.querySelector('.terminal').replaceChildren(said);
+}
+
 let terminal = null;
 const wired = new Set();
 
@@ -119,8 +129,13 @@ async function open(byPerson) {
     return;
   }
   await painted;
-  compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure shows when it runs
   const section = document.getElementById(name);
+  if (!hasWebAssembly) {
+    unable(section, `This browser cannot run ${name}: it runs programs as WebAssembly, which this browser lacks ` +
+      'or has turned off. The manual page below says what the program does.');
+    return;
+  }
+  compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
   if (!terminal && !byPerson) {
     preloadTerminal();
     await whenAsked(section, name);
@@ -128,7 +143,14 @@ async function open(byPerson) {
       return;
     }
   }
-  const [{ Console }, { wireKeys, touchTyping }, { wireFiles }] = await loadTerminal();
+  let loaded;
+  try {
+    loaded = await Promise.all([loadTerminal(), compile(name)]);
+  } catch (error) {
+    unable(section, `${name} could not be loaded: ${error.message}.`);
+    return;
+  }
+  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }]] = loaded;
   if (name !== chosen()) {
     return; // another was chosen meanwhile
   }
@@ -153,9 +175,16 @@ async function open(byPerson) {
   if (!touchTyping(terminal, section)) {
     terminal.focus();
   }
+  const status = section.querySelector('.status');
   terminal.onStart = (_, file) => {
     if (!file) {
-      section.querySelector('.status').textContent = '';
+      status.textContent = '';
+    }
+  };
+  // A program the browser stopped (a trap) is said beside the terminal too, which shows its output.
+  terminal.onEnd = (ended, outcome) => {
+    if (outcome.failure) {
+      status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
   };
   await terminal.run(name);
@@ -168,7 +197,9 @@ open(false);
 // Offline after one visit: the service worker keeps the whole site (sw.js).
 if ('serviceWorker' in navigator) {
   window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    // It keeps the programs' modules that this browser runs.
+    const modules = !hasWebAssembly ? 'none' : promiseIntegration ? 'promising' : 'asyncify';
+    navigator.serviceWorker.register(`sw.js?modules=${modules}`).catch(() => {});
   });
 }
 

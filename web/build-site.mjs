@@ -15,9 +15,10 @@ import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, w
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [site, programsFolder, top] = process.argv.slice(2);
+const [site, programsFolder, asyncifyFolder, top] = process.argv.slice(2);
 if (!top) {
-  console.error('usage: node build-site.mjs <site folder> <folder of the .wasm programs> <top of the sources>');
+  console.error('usage: node build-site.mjs <site folder> <folder of the .wasm programs> ' +
+    '<folder of their Asyncify copies> <top of the sources>');
   process.exit(2);
 }
 const here = dirname(fileURLToPath(import.meta.url));
@@ -30,7 +31,8 @@ const copy = (from, to) => {
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
 
 rmSync(site, { recursive: true, force: true });
-for (const file of ['style.css', 'favicon.svg', 'app.js', 'console.js', 'linemode.js', 'keys.js', 'files.js']) {
+for (const file of ['style.css', 'favicon.svg', 'app.js', 'suspend.js', 'console.js', 'linemode.js', 'keys.js',
+  'files.js']) {
   copy(join(here, file), join(site, file));
 }
 const vendored = {
@@ -134,8 +136,10 @@ if (page === template || ['<!--', '<chosen-hash>'].some((mark) => page.includes(
   process.exit(1);
 }
 writeFileSync(join(site, 'index.html'), page);
+// The programs, and their copies for browsers without promise integration (suspend.js).
 for (const { name } of programs) {
   copy(join(programsFolder, `${name}.wasm`), join(site, 'bin', `${name}.wasm`));
+  copy(join(asyncifyFolder, `${name}.wasm`), join(site, 'bin', 'asyncify', `${name}.wasm`));
 }
 
 // The service worker keeps every file of the site; its cache is named for the contents of this
@@ -157,8 +161,11 @@ for (const file of files) {
   contents.update(file).update('\0').update(readFileSync(join(site, file))).update('\0');
 }
 const version = contents.digest('hex').slice(0, 16);
+const modules = (folder) => files.filter((file) => dirname(file) === folder);
 const worker = readFileSync(join(here, 'sw.js'), 'utf8')
   .replace("'<version>'", JSON.stringify(version))
-  .replace("['<files>']", JSON.stringify(['./', ...files], null, 2));
+  .replace("['<files>']", JSON.stringify(['./', ...files.filter((file) => !file.startsWith('bin/'))], null, 2))
+  .replace("['<promising>']", JSON.stringify(modules('bin'), null, 2))
+  .replace("['<asyncify>']", JSON.stringify(modules('bin/asyncify'), null, 2));
 writeFileSync(join(site, 'sw.js'), worker);
-console.log(`built ${basename(site)}/ with ${programs.length} programs, ${files.length + 1} files kept offline`);
+console.log(`built ${basename(site)}/ with ${programs.length} programs and their Asyncify copies`);

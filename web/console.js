@@ -3,16 +3,14 @@
 // program's standard input, and the program's output written to the terminal
 // as it comes, its standard output also kept to be saved.
 //
-// A program reads its input with a blocking read; the page lets it wait for
-// the keyboard (or for the next piece of a file) with JavaScript promise
-// integration: its read is an import that may return a promise
-// (WebAssembly.Suspending), and its entry point returns one
-// (WebAssembly.promising), so the module is suspended while nothing has been
-// typed and resumed with the line.
+// A program reads its input with a blocking read; its read is an import that
+// returns a promise while nothing has been typed, which the program waits for
+// (suspend.js says how), and it resumes with the line.
 import { Terminal } from './vendor/xterm/xterm.mjs';
 import { FitAddon } from './vendor/xterm/addon-fit.mjs';
 import { WASI, WASIProcExit, Fd, wasi } from './vendor/browser_wasi_shim/index.js';
 import { FileInput, Interrupted, LineMode } from './linemode.js';
+import { instantiate } from './suspend.js';
 
 // Standard output kept for saving, at most: fibline can write gigabytes.
 export const keptOutput = 128 << 20;
@@ -265,7 +263,7 @@ export class Console {
     const read = shim.wasiImport.fd_read;
     // Standard input waits for the keyboard, or the file's next piece: meanwhile the read returns a
     // promise.
-    imports.fd_read = new WebAssembly.Suspending((fd, iovs, count, nread) => {
+    imports.fd_read = (fd, iovs, count, nread) => {
       if (interrupted) {
         throw new Interrupted();
       }
@@ -279,12 +277,12 @@ export class Console {
           reject(new Interrupted());
         };
       })]).then(() => read(fd, iovs, count, nread));
-    });
+    };
     // A program that writes much without reading (fibline's line runs to gigabytes) pauses now and
     // then, until the terminal has shown what it wrote: the page stays responsive, and the
     // interrupt key can end it.
     const write = shim.wasiImport.fd_write;
-    imports.fd_write = new WebAssembly.Suspending((fd, iovs, count, nwritten) => {
+    imports.fd_write = (fd, iovs, count, nwritten) => {
       if (interrupted) {
         throw new Interrupted();
       }
@@ -299,16 +297,17 @@ export class Console {
           resolve(result);
         });
       });
-    });
+    };
     let outcome;
     try {
-      const instance = await WebAssembly.instantiate(await this.compile(name), { wasi_snapshot_preview1: imports });
+      const { instance, start } = await instantiate(await this.compile(name), 'wasi_snapshot_preview1', imports,
+        ['fd_read', 'fd_write']);
       shim.initialize(instance);
       await new Promise((resolve) => setTimeout(resolve)); // the program starts in a task of its own
       if (this.current !== run) {
         return { replaced: true };
       }
-      await WebAssembly.promising(instance.exports._start)();
+      await start();
       outcome = { status: 0 };
     } catch (error) {
       if (error instanceof WASIProcExit) {

@@ -1,15 +1,20 @@
 // The service worker: it keeps every file of the site, so that after one visit
 // the page, its programs and their manual pages work with the network gone.
-// build-site.mjs writes in this build's version and its list of files. A new
-// build has a new version: its worker fetches the whole site into a cache of
-// its own and takes over only once no page of the old one is open, and then
-// drops the old cache, so that an old page never mixes with a new one.
+// Of the programs' modules it keeps the copies that the browser runs, which the
+// page names in the worker's address (sw.js?modules=promising, asyncify or
+// none; see suspend.js). build-site.mjs writes in this build's version and its
+// lists of files. A new build has a new version: its worker fetches the whole
+// site into a cache of its own and takes over only once no page of the old one
+// is open, and then drops the old cache, so that an old page never mixes with
+// a new one.
 const version = '<version>';
 const files = ['<files>'];
+const modules = { promising: ['<promising>'], asyncify: ['<asyncify>'], none: [] };
 const cacheName = `consoleset-${version}`;
+const kept = [...files, ...(modules[new URL(self.location.href).searchParams.get('modules')] ?? modules.promising)];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(kept)));
 });
 
 self.addEventListener('activate', (event) => {
