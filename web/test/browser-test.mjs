@@ -1,46 +1,48 @@
 // Drives the built page in real browsers, headless: Debian's chromium and
-// firefox-esr through puppeteer-core, the page served by python3's static file
-// server on the loopback address. Each case does what a person does (types at
-// the terminal key by key, taps on a phone, chooses a file, saves the output,
-// comes back offline) and reads what the person would: the terminal's text,
-// the file saved, the accessibility tree. A failing case saves a screenshot
+// firefox-esr through puppeteer-core, and WebKit (WebKitGTK's MiniBrowser, the
+// engine of Safari) through WebKitWebDriver, under a virtual X server
+// (xvfb-run); the page served by python3's static file server on the loopback
+// address. Firefox runs once more with JavaScript promise integration turned
+// off, so that the page takes its other way of running a program (suspend.js)
+// in two engines, and once with WebAssembly turned off, where the page must
+// say in words that it cannot run a program. Each case does what a person does
+// (types at the terminal key by key, taps on a phone, chooses a file, saves the
+// output, comes back offline) and reads what the person would: the terminal's
+// text, the file saved, the accessibility tree. A case that a browser cannot
+// play is named as skipped, with the reason. A failing case saves a screenshot
 // next to the site. With --screenshot, it only takes the README's pictures of
 // the page: posavg's example session in Chromium, at a desktop's width and at
 // a phone's.
 //
-//     node test/browser-test.mjs <site folder> [chromium|firefox ...]
+//     node test/browser-test.mjs <site folder> [chromium|firefox|webkit|
+//       firefox-without-promise-integration|firefox-without-webassembly ...]
 //     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { AxePuppeteer } from '@axe-core/puppeteer';
 import puppeteer from 'puppeteer-core';
+import { Session, startDriver } from './webdriver.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
 if (!site || (pictures && pictures.length !== 2)) {
-  console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox ...]\n' +
+  console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox|webkit|' +
+    'firefox-without-promise-integration|firefox-without-webassembly ...]\n' +
     '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>');
   process.exit(2);
 }
 const top = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const scratch = mkdtempSync(join(tmpdir(), 'consoleset-page-'));
 const downloads = join(scratch, 'downloads');
-const browsers = {
-  chromium: {
-    browser: 'chrome',
-    executablePath: '/usr/bin/chromium',
-    // No sandbox as root; no connections to the outside, which this machine refuses.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  },
-  firefox: {
+const firefox = (preferences) => ({
+  engine: 'firefox',
+  launch: {
     browser: 'firefox',
     executablePath: '/usr/bin/firefox-esr',
     extraPrefsFirefox: {
@@ -48,8 +50,35 @@ const browsers = {
       'browser.download.folderList': 2,
       'browser.download.useDownloadDir': true,
       'browser.download.always_ask_before_handling_new_types': false,
+      ...preferences,
     },
   },
+});
+const browsers = {
+  chromium: {
+    engine: 'chromium',
+    launch: {
+      browser: 'chrome',
+      executablePath: '/usr/bin/chromium',
+      // No sandbox as root; no connections to the outside, which this machine refuses.
+      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'],
+    },
+  },
+  firefox: firefox({}),
+  webkit: {
+    engine: 'webkit',
+    driver: '/usr/bin/WebKitWebDriver',
+    capabilities: {
+      browserName: 'MiniBrowser',
+      'webkitgtk:browserOptions': {
+        binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+        args: ['--automation'],
+      },
+    },
+  },
+  'firefox-without-promise-integration': firefox({ 'javascript.options.wasm_js_promise_integration': false }),
+  'firefox-without-webassembly': { ...firefox({ 'javascript.options.wasm': false }), webassembly: false },
 };
 const phone = {
   viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -209,6 +238,10 @@ function posavgModel(entries) {
 
 // Chooses `path` in the file input of the program's section.
 async function chooseFile(page, name, path) {
+  if (page instanceof Session) {
+    await page.chooseFile(`#${name} .file input`, path);
+    return;
+  }
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`#${name} .file input`)]);
   await chooser.accept([path]);
 }
@@ -247,9 +280,11 @@ const sessions = [
   ['fibline', prompt, ['5'], '2, 3, 5, 8, 13, 21,'],
 ];
 
-// Each case: a title, the browsers it runs in (all when not said), and what it does.
+// Each case: a title, what it does, and, where only some engines can play it, which ones (`only`)
+// and why the others cannot (`why`). Without WebAssembly, only the cases that say so run.
 const cases = [];
-const test = (title, run, only = null) => cases.push({ title, run, only });
+const test = (title, run, { only = null, why = '', withoutWebAssembly = false } = {}) =>
+  cases.push({ title, run, only, why, withoutWebAssembly });
 
 test('the README\'s example sessions, each program chosen from the list in turn', async (page) => {
   await page.goto(`${origin}/index.html`);
@@ -329,7 +364,7 @@ test('exprcalc: Ctrl-U erases the line typed so far, and Ctrl-W the last word', 
   await control(page, 'w');
   await typeLine(page, '');
   await waitForScreen(page, `Enter expression: 1+2\nResult: 3\n${ended('exprcalc')}`);
-}, ['chromium']); // Firefox keeps Ctrl-W, which closes the tab, to itself
+}, { only: ['chromium'], why: 'Ctrl-W closes the tab before the page sees it' });
 
 test('exprcalc: Ctrl-U erases the line typed so far', async (page) => {
   await open(page, 'exprcalc');
@@ -338,7 +373,7 @@ test('exprcalc: Ctrl-U erases the line typed so far', async (page) => {
   await control(page, 'u');
   await typeLine(page, ' 5+5');
   await waitForScreen(page, `Enter expression:  5+5\nResult: 10\n${ended('exprcalc')}`);
-}, ['firefox']);
+}, { only: ['firefox', 'webkit'], why: 'the case with Ctrl-W as well runs here' });
 
 test('posavg: Ctrl-D on an empty line ends the list', async (page) => {
   await open(page, 'posavg');
@@ -378,7 +413,7 @@ test('exprcalc: a character above 127 is sent as its UTF-8 bytes', async (page) 
   await waitForScreen(page, `Enter expression: \u00e9+1\nResult: -1224\n${ended('exprcalc')}`);
 });
 
-test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, browser) => {
+test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, engine, browser) => {
   const entries = entriesOf(1000000, 4242);
   const path = join(scratch, 'million.txt');
   writeFileSync(path, `${entries.join('\n')}\n-99\n`);
@@ -445,7 +480,7 @@ test('fibline: what is saved of a huge output is said, and nothing hangs', async
       !status.includes('Saved the first 128.0 MiB')) {
     throw new Error(`saved ${saved.length} bytes; the status says: ${status}`);
   }
-}, ['chromium']);
+}, { only: ['chromium'], why: 'the limit is the page\'s own, the same in every engine, and one long run proves it' });
 
 // On a phone (Chromium's mobile emulation): the page's own text field takes the line, and
 // on-screen keys stand for the keys that a phone's keyboard lacks.
@@ -473,7 +508,7 @@ test('phone: a keyboard that composes its words gives the program exactly the li
   await cdp.send('Input.insertText', { text: '1+5' });
   await page.keyboard.press('Enter');
   await waitForScreen(page, (text) => text === `Enter expression: 1+5\nResult: 6\n${ended('exprcalc')}`, 'the result');
-}, ['chromium']);
+}, { only: ['chromium'], why: "an emulated phone (touch, its screen, a composing keyboard) is Chromium's" });
 
 test('phone: tapping Ctrl-C ends charkind', async (page) => {
   await onPhone(page, 'charkind');
@@ -483,9 +518,9 @@ test('phone: tapping Ctrl-C ends charkind', async (page) => {
   await waitForScreen(page, "It's a letter\nEnter a character:");
   await page.tap('#charkind button[data-key="interrupt"]');
   await waitForScreen(page, 'Enter a character: ^C\n[charkind was ended by the interrupt key; press Enter to run it again]');
-}, ['chromium']);
+}, { only: ['chromium'], why: "an emulated phone (touch, its screen) is Chromium's" });
 
-test('phone: tapping Ctrl-D ends posproduct\'s list with its result', async (page) => {
+const endedByTap = async (page) => {
   await onPhone(page, 'posproduct');
   for (const value of ['6', '7']) {
     await waitForScreen(page, 'Enter a value:');
@@ -495,7 +530,21 @@ test('phone: tapping Ctrl-D ends posproduct\'s list with its result', async (pag
   await waitForScreen(page, 'Enter a value: 7\nEnter a value:');
   await page.tap('#posproduct button[data-key="end"]');
   await waitForScreen(page, `Enter a value: Total product: 42\n${ended('posproduct')}`);
-}, ['chromium']);
+};
+test('phone: tapping Ctrl-D ends posproduct\'s list with its result', endedByTap,
+  { only: ['chromium'], why: "an emulated phone (touch, its screen) is Chromium's" });
+// A phone's browser without promise integration (an iPhone's before Safari 27): Chromium's, with it
+// taken away before the page runs.
+test('phone: the same without promise integration', async (page) => {
+  await page.evaluateOnNewDocument(() => {
+    delete WebAssembly.Suspending;
+    delete WebAssembly.promising;
+  });
+  await endedByTap(page);
+  if (await page.evaluate(() => window.consoleset.terminal && 'Suspending' in WebAssembly)) {
+    throw new Error('the page still had promise integration');
+  }
+}, { only: ['chromium'], why: "an emulated phone (touch, its screen) is Chromium's" });
 
 // The manual pages: the words man shows (the running head and foot aside), reflowing at a phone's width.
 test('every manual page has the words man shows, and reflows at a phone\'s width', async (page) => {
@@ -516,14 +565,17 @@ test('every manual page has the words man shows, and reflows at a phone\'s width
       throw new Error(`${name}'s section is ${width} pixels wide at 390`);
     }
   }
-}, ['chromium']);
+}, { only: ['chromium'], why: "the phone's width is Chromium's emulation" });
 
 // Every person: axe-core finds nothing against WCAG 2.1 A and AA or its best practices, on the list
 // and at a program that ran; a screen reader finds the dialogue in the accessibility tree; Tab
 // reaches every control and shows where it is.
+// axe-core runs in the page, whatever drives it.
+const axeSource = readFileSync(join(top, 'web', 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
 const axe = async (page, where) => {
-  const results = await new AxePuppeteer(page)
-    .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice']).analyze();
+  await page.evaluate(axeSource);
+  const results = await page.evaluate(() => window.axe.run(document,
+    { runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] } }));
   if (results.violations.length > 0) {
     throw new Error(`axe-core finds at ${where}:\n${results.violations.map((violation) =>
       `${violation.id}: ${violation.help} (${violation.nodes.map((node) => node.target.join(' ')).join(', ')})`)
@@ -540,7 +592,7 @@ test('axe-core finds no violation on the list of programs', async (page) => {
 test('a screen reader follows posavg\'s session, and axe-core finds no violation there', async (page, browser) => {
   await open(page, 'posavg');
   await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
-  // puppeteer reads the accessibility tree in Chromium only; in Firefox, the log that it is made from.
+  // puppeteer reads the accessibility tree in Chromium only; elsewhere, the log that it is made from.
   const tree = browser === 'chromium'
     ? JSON.stringify(await page.accessibility.snapshot({ interestingOnly: false }))
     : await page.$eval('#posavg [role="log"]', (log) => (log.closest('[aria-hidden="true"]') ? '' : log.innerText));
@@ -590,7 +642,7 @@ test('the colours follow a dark scheme, and the cursor stays still when less mot
   if (background !== 'rgb(0, 0, 0)' || blink) {
     throw new Error(`the terminal's background is ${background}; its cursor blinks: ${blink}`);
   }
-}, ['chromium']);
+}, { only: ['chromium'], why: "puppeteer emulates the colour scheme and reduced motion in Chromium only" });
 
 test('without JavaScript, the list and a program\'s manual page are there to read', async (page) => {
   await page.setJavaScriptEnabled(false);
@@ -602,18 +654,24 @@ test('without JavaScript, the list and a program\'s manual page are there to rea
   if (items !== 12 || manual === 0) {
     throw new Error(`${items} programs listed; the manual page is ${manual} pixels high`);
   }
-}, ['chromium']);
+}, { only: ['chromium'], why: "puppeteer turns JavaScript off in Chromium only" });
 
 test('offline after one visit: posavg\'s session, then another program', async (page) => {
   const own = await serve(site);
   try {
     await open(page, 'posavg', own.origin);
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await until('the whole site kept', () => page.evaluate(async () => {
+    // The whole site is kept, with the programs' modules that this browser runs and not the others.
+    const [wanted, unwanted] = await page.evaluate(() => (WebAssembly.Suspending
+      ? ['/bin/charkind.wasm', '/bin/asyncify/charkind.wasm'] : ['/bin/asyncify/charkind.wasm', '/bin/charkind.wasm']));
+    const kept = await until('the whole site kept', () => page.evaluate(async (file) => {
       const names = await caches.keys();
-      const kept = names.length === 1 ? await (await caches.open(names[0])).keys() : [];
-      return kept.some((request) => request.url.endsWith('bin/charkind.wasm'));
-    }));
+      const urls = names.length === 1 ? (await (await caches.open(names[0])).keys()).map(({ url }) => url) : [];
+      return urls.some((url) => url.endsWith(file)) && urls;
+    }, wanted));
+    if (kept.some((url) => url.endsWith(unwanted))) {
+      throw new Error(`the offline copy holds ${unwanted}, which this browser does not run`);
+    }
   } finally {
     own.process.kill();
   }
@@ -623,12 +681,49 @@ test('offline after one visit: posavg\'s session, then another program', async (
   await page.click('#programs a[href="#exprcalc"]');
   await until('exprcalc', () => page.evaluate(() => window.consoleset?.running === 'exprcalc'));
   await session(page, 'exprcalc', 'Enter expression: ', ['12+30'], 'Result: 42');
-});
+}, { only: ['chromium', 'firefox'], why: 'MiniBrowser has no service workers when driven by WebDriver' });
+
+test('a program whose module cannot be fetched: its section says so, in place of the terminal', async (page) => {
+  await page.setRequestInterception(true);
+  page.on('request', (request) => (/\/bin\//.test(request.url())
+    ? request.respond({ status: 404, contentType: 'text/plain', body: 'gone' }) : request.continue()));
+  await page.goto(`${origin}/index.html`);
+  await page.click('#programs a[href="#topdivisor"]');
+  const said = await until('the words in its section', () => page.evaluate(() =>
+    document.querySelector('#topdivisor .terminal .unable')?.textContent));
+  if (!said.startsWith('topdivisor could not be loaded: ') || !said.includes('404')) {
+    throw new Error(`its section says "${said}"`);
+  }
+}, { only: ['chromium', 'firefox'], why: 'WebDriver cannot make a request fail' });
+
+test('without WebAssembly, a program\'s section says so in words, and the page still reads', async (page) => {
+  for (const [name, how] of [['posavg', 'opened at its address'], ['exprcalc', 'chosen from the list']]) {
+    if (how === 'opened at its address') {
+      await page.goto(`${origin}/index.html#${name}`);
+    } else {
+      await page.click(`#programs a[href="#${name}"]`);
+    }
+    const said = await until(`the words in ${name}'s section`, () => page.evaluate((program) =>
+      document.querySelector(`#${program} .terminal .unable`)?.textContent, name));
+    if (!said.includes(`cannot run ${name}`) || !said.includes('WebAssembly')) {
+      throw new Error(`${name} ${how}: its section says "${said}"`);
+    }
+    const { items, manual, terminals } = await page.evaluate((program) => ({
+      items: document.querySelectorAll('#programs li').length,
+      manual: document.querySelector(`#${program} .manual`).getBoundingClientRect().height,
+      terminals: document.querySelectorAll('.xterm').length,
+    }), name);
+    if (items !== 12 || manual === 0 || terminals > 0) {
+      throw new Error(`${name} ${how}: ${items} programs listed, a manual page ${manual} pixels high, ` +
+        `${terminals} terminals`);
+    }
+  }
+}, { withoutWebAssembly: true });
 
 if (pictures) {
   const [desktopPicture, phonePicture] = pictures;
   const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
-  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium });
+  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium.launch });
   try {
     const page = await browser.newPage();
     // Tall enough for the whole page: a full-page shot would resize the terminal as it is taken.
@@ -657,56 +752,93 @@ if (pictures) {
   process.exit(0);
 }
 
-let failures = 0;
-for (const name of chosen.length > 0 ? chosen : Object.keys(browsers)) {
+// A browser to run the cases in, each in a page of its own that shares nothing with the others':
+// a browser context of puppeteer's, or a WebDriver session of its own.
+async function launch(name) {
+  const { launch: options, driver: command, capabilities } = browsers[name];
+  if (command) {
+    mkdirSync(downloads, { recursive: true });
+    const driver = await startDriver(command, downloads);
+    return {
+      newPage: async () => {
+        const page = await Session.start(driver.address, capabilities);
+        return { page, errors: () => page.errors(), close: () => page.close() };
+      },
+      close: async () => driver.close(),
+    };
+  }
   const profile = mkdtempSync(join(tmpdir(), `consoleset-${name}-`));
-  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers[name] });
-  try {
-    // How long the page takes from its address to the first prompt, and what it fetches, for the record.
-    const page = await browser.newPage();
-    const fetched = { page: 0, program: 0 };
-    page.on('response', (response) => {
-      const size = Number(response.headers()['content-length'] ?? 0);
-      fetched[/\/bin\//.test(response.url()) ? 'program' : 'page'] += size;
-    });
-    const start = performance.now();
-    await open(page, 'primecheck');
-    await waitForScreen(page, prompt.trimEnd());
-    console.log(`${name}: ${Math.round(performance.now() - start)} ms from index.html#primecheck to its prompt; ` +
-      `${fetched.page} bytes fetched for the page, ${fetched.program} for the program`);
-    await page.close();
-    for (const { title, run, only } of cases) {
-      if (only && !only.includes(name)) {
-        continue;
-      }
+  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...options });
+  return {
+    newPage: async () => {
       const context = await browser.createBrowserContext();
-      if (name === 'chromium') {
+      if (browsers[name].engine === 'chromium') {
         const cdp = await browser.target().createCDPSession();
         await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads,
           browserContextId: context.id });
       }
-      const tab = await context.newPage();
+      const page = await context.newPage();
       const errors = [];
-      tab.on('pageerror', (error) => errors.push(error.message));
+      page.on('pageerror', (error) => errors.push(error.message));
+      return { page, errors: async () => errors, close: () => context.close() };
+    },
+    close: async () => {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+let failures = 0;
+for (const name of chosen.length > 0 ? chosen : ['chromium', 'firefox', 'webkit']) {
+  const { engine, webassembly = true } = browsers[name];
+  const browser = await launch(name);
+  try {
+    // How long the page takes from its address to the first prompt, and which way it runs a program,
+    // for the record.
+    if (webassembly) {
+      const { page, close } = await browser.newPage();
+      const fetched = { page: 0, program: 0 };
+      page.on?.('response', (response) => {
+        const size = Number(response.headers()['content-length'] ?? 0);
+        fetched[/\/bin\//.test(response.url()) ? 'program' : 'page'] += size;
+      });
+      const start = performance.now();
+      await open(page, 'primecheck');
+      await waitForScreen(page, prompt.trimEnd());
+      const way = await page.evaluate(() => (WebAssembly.Suspending ? 'promise integration' : 'Asyncify'));
+      console.log(`${name}: ${Math.round(performance.now() - start)} ms from index.html#primecheck to its prompt, ` +
+        `by ${way}${page.on ? `; ${fetched.page} bytes fetched for the page, ${fetched.program} for the program` : ''}`);
+      await close();
+    }
+    for (const { title, run, only, why, withoutWebAssembly } of cases) {
+      if (withoutWebAssembly === webassembly) {
+        continue;
+      }
+      if (only && !only.includes(engine)) {
+        console.log(`skipped ${name}: ${title}: ${why}`);
+        continue;
+      }
+      const { page, errors, close } = await browser.newPage();
       try {
         const start = performance.now();
-        await run(tab, name);
-        if (errors.length > 0) {
-          throw new Error(`the page reported: ${errors.join('; ')}`);
+        await run(page, engine, name);
+        const reported = await errors();
+        if (reported.length > 0) {
+          throw new Error(`the page reported: ${reported.join('; ')}`);
         }
         console.log(`ok      ${name}: ${title} (${((performance.now() - start) / 1000).toFixed(1)} s)`);
       } catch (error) {
         failures += 1;
         const shot = join(site, '..', `failed-${name}-${failures}.png`);
-        await tab.screenshot({ path: shot }).catch(() => {});
+        await page.screenshot({ path: shot }).catch(() => {});
         console.log(`FAILED  ${name}: ${title}\n${error.message}\n(screenshot: ${shot})`);
       } finally {
-        await context.close();
+        await close().catch(() => {});
       }
     }
   } finally {
     await browser.close();
-    rmSync(profile, { recursive: true, force: true });
   }
 }
 server.process.kill();
