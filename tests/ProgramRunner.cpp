@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,7 +90,7 @@ struct Child {
 
 // Starts the program with its standard streams set up as asked. When it cannot
 // be started, nothing is left open and the pid is -1.
-Child spawn(const std::string& program, Streams streams)
+Child spawn(const std::string& program, Streams streams, const std::string& inputFile = "")
 {
     Child child;
     std::array<int, 2> input{-1, -1};
@@ -110,6 +111,9 @@ Child spawn(const std::string& program, Streams streams)
         case Source::Pipe:
         case Source::Held:
             posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+            break;
+        case Source::File:
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
             break;
         case Source::Directory:
             posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/", O_RDONLY, 0);
@@ -266,7 +270,25 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
 {
     const auto deadline = Clock::now() + timeout;
     Outcome outcome;
-    Child child = spawn(program, streams);
+    // A file of the input, gone once the program has it open.
+    std::string inputFile;
+    if (streams.input == Source::File) {
+        inputFile = (std::filesystem::temp_directory_path() / "consoleset-input-XXXXXX").string();
+        const int fd = mkstemp(inputFile.data());
+        const bool written = fd >= 0 && write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!written) {
+            ADD_FAILURE() << "cannot write the input to " << inputFile;
+            unlink(inputFile.c_str());
+            return outcome;
+        }
+    }
+    Child child = spawn(program, streams, inputFile);
+    if (!inputFile.empty()) {
+        unlink(inputFile.c_str());
+    }
     if (child.pid < 0) {
         ADD_FAILURE() << "cannot start " << programPath(program);
         return outcome;
@@ -285,14 +307,25 @@ Outcome runBatch(const std::string& program, const std::string& input, std::chro
         inputDone();
     }
 
+    bool paused = streams.pauseAt > 0 && streams.pauseAt < input.size();
     while (child.fromChild >= 0 || child.errorsFromChild >= 0) {
-        // When the reader is to leave, only the early input goes before it has.
+        // When the reader is to leave, only the early input goes before it has; at a pause, only the
+        // input before it, until the program has read all of that.
         const bool readerToLeave = streams.output == Sink::ReaderLeaves && child.fromChild >= 0;
-        const std::size_t writable = readerToLeave ? std::min(streams.earlyInput, input.size()) : input.size();
+        std::size_t writable = readerToLeave ? std::min(streams.earlyInput, input.size()) : input.size();
+        if (paused && written == streams.pauseAt && child.toChild >= 0) {
+            int unread = 0;
+            paused = ioctl(child.toChild, FIONREAD, &unread) != 0 || unread > 0;
+        }
+        if (paused) {
+            writable = std::min(writable, streams.pauseAt);
+        }
         const bool writing = child.toChild >= 0 && written < writable;
         std::array<pollfd, 3> watched{pollfd{child.fromChild, POLLIN, 0}, pollfd{child.errorsFromChild, POLLIN, 0},
                                       pollfd{writing ? child.toChild : -1, POLLOUT, 0}};
-        if (poll(watched.data(), watched.size(), millisecondsUntil(deadline)) <= 0) {
+        const int wait = paused && written == streams.pauseAt ? std::min(1, millisecondsUntil(deadline))
+                                                              : millisecondsUntil(deadline);
+        if (poll(watched.data(), watched.size(), wait) <= 0) {
             if (Clock::now() >= deadline) {
                 break;
             }

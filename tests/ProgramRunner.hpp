@@ -40,11 +40,12 @@ struct Outcome {
 
 // Where the program's standard input comes from, and where its standard output goes.
 // Held is a pipe that stays open, silent, once the input is written, so that a program
-// that reads past its input waits for ever. Endless is /dev/zero. The other sources and
+// that reads past its input waits for ever. File is a file that holds the input, which
+// a read takes a whole block at a time. Endless is /dev/zero. The other sources and
 // the sinks other than a pipe each stand for a fault the program must report. The
 // reader of the output has gone before the program starts, or leaves once a given
 // amount of output has arrived; the rest of the input is written only after that.
-enum class Source { Pipe, Held, Directory, Closed, Endless };
+enum class Source { Pipe, Held, File, Directory, Closed, Endless };
 enum class Sink { Pipe, Full, Closed, ReaderGone, ReaderLeaves };
 struct Streams {
     Source input = Source::Pipe;
@@ -53,6 +54,8 @@ struct Streams {
     std::size_t memoryLimit = 0;       // bytes of address space the program may take; 0 for no limit
     std::size_t readerLeavesAfter = 1; // bytes of output after which a leaving reader leaves
     std::size_t earlyInput = 0;        // bytes of the input written before it leaves
+    std::size_t pauseAt = 0;           // through a pipe, the bytes from here on are written only once the program
+                                       // has read all before them; 0 for no pause
 };
 
 // Writes `input` to the program's standard input, closes it, and collects all
