@@ -1,8 +1,11 @@
 #include "Grammar.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 std::string joined(const Pieces& pieces)
@@ -32,10 +35,13 @@ Grammar::Grammar(std::uint64_t seed, std::string program)
     : program_(std::move(program)), random_(seed ^ hashOf(program_))
 {}
 
-Pieces Grammar::dialogue()
+Generated Grammar::dialogue()
 {
     const std::string& program = program_;
     pieces_.clear();
+    dialogue_ = {};
+    // Inputs built for a seam of the readers end as they were built.
+    bool seam = false;
     if (program == "exprcalc") {
         add(chance(20) ? bytes(1 + below(24)) : expression());
         if (chance(30)) {
@@ -44,21 +50,42 @@ Pieces Grammar::dialogue()
     } else if (program == "posavg" || program == "posproduct") {
         const std::string endValue = program == "posavg" ? pick({"-99", "-099", "-0000099", "-99.", "-099x"})
                                                          : pick({"0", "-0", "000", "+0", "0x"});
+        seam = chance(36);
+        if (seam) {
+            longList(program, endValue, pick({"x", "-", "+-1", "2147483648", "-2147483649"}));
+        }
         // Entries that read, so that the list goes on to its end value; then maybe one that may fail.
-        for (std::size_t n = chance(10) ? below(300) : below(30); n > 0; --n) {
+        for (std::size_t n = seam ? 0 : chance(10) ? below(300) : below(30); n > 0; --n) {
             add(chance(3) ? endValue : listedWhole());
         }
-        if (chance(40)) {
-            add(failingWhole());
-        }
-        if (chance(80)) {
-            add(endValue);
-        }
-        if (chance(30)) {
-            add(whole());
+        if (!seam) {
+            if (chance(40)) {
+                add(failingWhole());
+            }
+            if (chance(80)) {
+                add(endValue);
+            }
+            if (chance(30)) {
+                add(whole());
+            }
         }
     } else if (program == "bookavg") {
-        prices();
+        const std::size_t kind = below(100);
+        seam = kind < 50;
+        if (kind < 30) {
+            longList(program, pick({"-99", "-99.0", "-9.9e1", "-98.999999", "-99.00000001", "-0099"}),
+                     pick({"x", "-", ".", "1e309", "-e5"}));
+        } else if (kind < 50) {
+            // A numeral of more digits than are kept; alone where the average shows how it was rounded.
+            dialogue_.farExponent = kind >= 40;
+            if (dialogue_.farExponent && chance(50)) {
+                add(shopPrice());
+            }
+            addApart(dialogue_.farExponent ? farExponentNumeral() : tieNumeral(program));
+            add("-99");
+        } else {
+            prices();
+        }
     } else if (program == "signavg" || program == "signcount" || program == "evencount") {
         const std::size_t count = program == "evencount" ? 50 : 20;
         for (std::size_t n = count - 5 + below(10); n > 0; --n) {
@@ -79,21 +106,255 @@ Pieces Grammar::dialogue()
         }
     } else if (program == "sixthpower") {
         const std::size_t kind = below(20);
-        add(kind < 6    ? onSixthPowerBoundary()
-            : kind < 9  ? edgePrice(Edge::DanglingExponent)
-            : kind < 12 ? edgePrice(Edge::BeyondSingle)
-            : kind < 15 ? edgePrice(Edge::BeyondDouble)
-                        : price());
+        std::string number = kind < 6    ? onSixthPowerBoundary()
+                             : kind < 9  ? edgePrice(Edge::DanglingExponent)
+                             : kind < 12 ? edgePrice(Edge::BeyondSingle)
+                             : kind < 15 ? edgePrice(Edge::BeyondDouble)
+                                         : price();
+        const std::size_t delivery = below(100);
+        seam = delivery < 55;
+        if (delivery < 18) {
+            dialogue_.farExponent = delivery >= 9;
+            add(dialogue_.farExponent ? farExponentNumeral() : tieNumeral(program));
+        } else if (delivery < 55 && number.size() >= 2) {
+            // The number split across a block boundary, or across two writes of a pipe.
+            const std::size_t at = 1 + below(number.size() - 1);
+            if (delivery < 37) {
+                acrossBlock(number, at);
+            } else {
+                add(number);
+                pauseAt(at);
+            }
+        } else {
+            seam = false;
+            add(number);
+        }
         if (chance(20)) {
             add(price());
         }
     } else if (program == "charkind") {
+        const std::size_t kind = below(100);
+        seam = kind < 30;
+        if (seam) {
+            // Characters on both sides of a block boundary, or of two writes of a pipe.
+            std::string run;
+            while (run.size() < 2) {
+                for (const char c : bytes(2 + below(8))) {
+                    if (std::string_view(" \t\n\v\f\r\x1a").find(c) == std::string_view::npos) {
+                        run += c;
+                    }
+                }
+            }
+            const std::size_t at = 1 + below(run.size() - 1);
+            if (kind < 15) {
+                acrossBlock(run, at);
+            } else {
+                pieces_.push_back(bytes(below(20)));
+                pieces_.push_back(run);
+                pauseAt(pieces_[0].size() + at);
+            }
+        }
         for (std::size_t n = below(40); n > 0; --n) {
             pieces_.push_back(bytes(1 + below(8)));
         }
     }
-    endEarly();
-    return pieces_;
+    if (!seam) {
+        endEarly();
+    }
+    dialogue_.pieces = pieces_;
+    return dialogue_;
+}
+
+// Separators that never run two entries into one.
+std::string Grammar::wordSeparator()
+{
+    return pick({" ", "\n", "\t", "\r\n", "  "});
+}
+
+// An entry of a long list that reads and is not its end value.
+std::string Grammar::listEntry(const std::string& program)
+{
+    if (program == "bookavg") {
+        return shopPrice();
+    }
+    auto value = static_cast<std::int64_t>(below(2001)) - 1000;
+    if (value == (program == "posavg" ? -99 : 0)) {
+        value = 99;
+    }
+    const std::string digits = std::to_string(value < 0 ? -value : value);
+    const std::string sign = value < 0 ? "-" : chance(10) ? "+" : "";
+    return sign + (chance(10) ? std::string(1 + below(3), '0') : "") + digits;
+}
+
+// An entry that reads, and where it is split: after its sign, inside its digits, at its decimal point
+// or at its exponent.
+std::string Grammar::splitEntry(const std::string& program, std::size_t& at)
+{
+    const std::string value = std::to_string(100 + below(900));
+    if (program != "bookavg" || chance(30)) {
+        const std::string sign = pick({"-", "+", ""});
+        at = sign.empty() ? 1 + below(2) : 1;
+        return sign + value;
+    }
+    std::string entry = sign() + value.substr(0, 1) + "." + value.substr(1) + pick({"e", "E"}) + sign() + "1";
+    const std::size_t point = entry.find('.');
+    const std::size_t mark = entry.find_first_of("eE");
+    const std::array<std::size_t, 5> places{point, point + 1, mark, mark + 1, entry.size() - 1};
+    at = places.at(below(places.size()));
+    return entry;
+}
+
+// A list of a multiple of 4,096 entries give or take one, which then ends by its end value or an
+// entry that fails, at the end of the input after white space, or at the end of the input inside
+// its last entry. Given from a file whose first block ends inside the first entry, or through a
+// pipe in two writes split inside an entry.
+void Grammar::longList(const std::string& program, const std::string& endValue, const std::string& failing)
+{
+    const std::array<std::size_t, 4> offsets{stretchEntries - 1, stretchEntries, stretchEntries, stretchEntries + 1};
+    const std::size_t count = stretchEntries * below(2) + offsets.at(below(offsets.size()));
+    const std::size_t ending = below(10);
+    dialogue_.ending = ending < 3 ? Ending::EndValueOrFailure : ending < 6 ? Ending::WhiteSpace : Ending::InEntry;
+    const bool fromFile = chance(50);
+    if (fromFile) {
+        std::size_t at = 0;
+        const std::string first = splitEntry(program, at);
+        acrossBlock(first, at);
+    } else {
+        pieces_.push_back(listEntry(program));
+    }
+    for (std::size_t n = 1; n < count; ++n) {
+        pieces_.push_back(wordSeparator());
+        pieces_.push_back(listEntry(program));
+    }
+    if (!fromFile) {
+        // Inside an entry of at least two bytes.
+        for (;;) {
+            const std::size_t entry = 2 * below(count);
+            if (pieces_[entry].size() >= 2) {
+                std::size_t offset = 0;
+                for (std::size_t piece = 0; piece < entry; ++piece) {
+                    offset += pieces_[piece].size();
+                }
+                pauseAt(offset + 1 + below(pieces_[entry].size() - 1));
+                break;
+            }
+        }
+    }
+    switch (dialogue_.ending) {
+    case Ending::EndValueOrFailure:
+        pieces_.push_back(wordSeparator());
+        pieces_.push_back(chance(50) ? endValue : failing);
+        if (chance(50)) {
+            pieces_.push_back(wordSeparator());
+            pieces_.push_back(listEntry(program));
+        }
+        break;
+    case Ending::WhiteSpace:
+        pieces_.push_back(wordSeparator());
+        break;
+    case Ending::InEntry:
+    case Ending::None:
+        break;
+    }
+}
+
+// White space, then `entry`, so that byte `at` of the entry is the first of the second block of a file.
+void Grammar::acrossBlock(const std::string& entry, std::size_t at)
+{
+    std::string filler;
+    while (filler.size() < blockBytes - at) {
+        filler += pick({" ", "\n", "\t"});
+    }
+    pieces_.push_back(filler);
+    pieces_.push_back(entry);
+    dialogue_.delivery.fromFile = true;
+}
+
+void Grammar::pauseAt(std::size_t at)
+{
+    dialogue_.delivery.pauseAt = at;
+}
+
+namespace {
+
+// The decimal digits of n times 5 to the power k.
+std::string timesPowerOfFive(std::uint64_t n, std::size_t k)
+{
+    const std::string decimal = std::to_string(n);
+    std::string digits(decimal.rbegin(), decimal.rend()); // least significant first
+    for (; k > 0; --k) {
+        unsigned carry = 0;
+        for (char& digit : digits) {
+            const unsigned product = static_cast<unsigned>(digit - '0') * 5U + carry;
+            digit = static_cast<char>('0' + product % 10U);
+            carry = product / 10U;
+        }
+        if (carry > 0) {
+            digits += static_cast<char>('0' + carry);
+        }
+    }
+    return {digits.rbegin(), digits.rend()};
+}
+
+// What `program` writes of the single-precision number `value`, as far as it depends on it.
+std::string written(const std::string& program, float value)
+{
+    float power = value;
+    if (program == "sixthpower") {
+        power = 1.0F;
+        for (int i = 0; i < 6; ++i) {
+            power *= value;
+        }
+    }
+    std::array<char, 32> text{};
+    const int length = std::snprintf(text.data(), text.size(), "%.6g", static_cast<double>(power));
+    return {text.data(), static_cast<std::size_t>(length)};
+}
+
+} // namespace
+
+// A numeral just above a tie between two doubles, decided by a non-zero digit far beyond the digits
+// kept and followed by zeros: read correctly, it is the double above the tie, which rounds to the
+// single-precision number above a tie between two floats. A reader that took the tie for exact would
+// keep the even double, the one on that float tie, and round it to the even float below; the two
+// floats are chosen so that the program writes them differently.
+std::string Grammar::tieNumeral(const std::string& program)
+{
+    for (;;) {
+        const auto drawn = static_cast<float>(0.5 + static_cast<double>(below(1000000000)) / 1e6);
+        const auto low = std::bit_cast<float>(std::bit_cast<std::uint32_t>(drawn) & ~1U); // even
+        const float high = std::nextafter(low, std::numeric_limits<float>::infinity());
+        if (written(program, low) == written(program, high)) {
+            continue;
+        }
+        // The float tie, a double, is m times 2 to the e; the double tie above it is 2m + 1 times 2 to
+        // the e - 1, which is (2m + 1) times 5 to the power 1 - e over 10 to the power 1 - e.
+        const double floatTie = (static_cast<double>(low) + static_cast<double>(high)) / 2;
+        int exponent = 0;
+        const double fraction = std::frexp(floatTie, &exponent);
+        const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+        const auto places = static_cast<std::size_t>(54 - exponent);
+        std::string digits = timesPowerOfFive(2 * m + 1, places);
+        const std::size_t significant = digits.size();
+        digits.insert(0, places + 1 > digits.size() ? places + 1 - digits.size() : 0, '0');
+        digits.insert(digits.size() - places, ".");
+        const std::size_t zeros = keptDigits - significant + below(200);
+        return sign() + digits + std::string(zeros, '0') + std::to_string(1 + below(9)) +
+               std::string(1 + below(1000), '0');
+    }
+}
+
+// A numeral of more digits than are kept, whose exponent moves the point past all of them: a long run
+// of digits scaled down, or a long run of zeros after the point scaled up, to an ordinary value.
+std::string Grammar::farExponentNumeral()
+{
+    const std::size_t length = keptDigits + 1 + below(400);
+    if (chance(50)) {
+        const std::string run = std::to_string(1 + below(9)) + digits(length - 1);
+        return sign() + run + pick({"e-", "E-"}) + std::to_string(length - 1 - below(3));
+    }
+    return sign() + "0." + std::string(length, '0') + digits(1 + below(30)) + pick({"e", "E+"}) +
+           std::to_string(length + below(3));
 }
 
 void Grammar::prices()

@@ -13,6 +13,7 @@
 #include "Model.hpp"
 #include "ProgramCases.hpp"
 #include "ProgramRunner.hpp"
+#include "Seams.hpp"
 
 namespace {
 
@@ -26,10 +27,10 @@ std::uint64_t seedOfRun()
     return std::uint64_t{device()} << 32U | device();
 }
 
-std::size_t dialoguesPerProgram()
+std::size_t dialoguesPerProgram(const std::string& program)
 {
     const std::string given = fromEnvironment("CONSOLESET_RANDOM_CASES");
-    return given.empty() ? dialoguesByDefault : std::stoull(given);
+    return given.empty() ? dialoguesByDefault(program) : std::stoull(given);
 }
 
 // Windows programs read text: byte 0x1A ends their input.
@@ -53,10 +54,11 @@ struct Comparison {
     bool same = false;
 };
 
-Comparison compare(const std::string& program, const std::string& input)
+Comparison compare(const std::string& program, const std::string& input, const Delivery& delivery)
 {
     Comparison c;
-    c.outcome = runBatch(program, input, defaultTimeout, outputLimit);
+    c.outcome = runBatch(program, input, defaultTimeout, outputLimit,
+                         {.input = delivery.fromFile ? Source::File : Source::Pipe, .pauseAt = delivery.pauseAt});
     c.expected = modelOutput(program, asRead(input), outputLimit);
     const Outcome& o = c.outcome;
     if (o.timedOut || !o.errors.empty()) {
@@ -74,7 +76,7 @@ Comparison compare(const std::string& program, const std::string& input)
 
 // The smallest input found, by dropping pieces and bytes of pieces, that still gives another
 // output than the model's.
-Pieces shrunk(const std::string& program, Pieces pieces)
+Pieces shrunk(const std::string& program, Pieces pieces, const Delivery& delivery)
 {
     std::size_t runsLeft = 400;
     const auto stillFails = [&](const Pieces& candidate) {
@@ -82,7 +84,7 @@ Pieces shrunk(const std::string& program, Pieces pieces)
             return false;
         }
         --runsLeft;
-        return !compare(program, joined(candidate)).same;
+        return !compare(program, joined(candidate), delivery).same;
     };
     for (bool progress = true; progress && runsLeft > 0;) {
         progress = false;
@@ -116,32 +118,44 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
 {
     const std::string& program = GetParam();
     const std::uint64_t seed = seedOfRun();
-    const std::size_t dialogues = dialoguesPerProgram();
+    const std::size_t dialogues = dialoguesPerProgram(program);
     std::cout << "random dialogues of " << program << ": " << dialogues << " from seed " << seed
               << " (CONSOLESET_SEED=" << seed << " repeats them)" << std::endl;
     Grammar grammar(seed, program);
     const std::vector<std::string> rules = modelRules(program);
     std::vector<std::size_t> reached(rules.size());
+    const std::vector<std::string> seams = seamsOf(program);
+    std::vector<std::size_t> crossed(seams.size());
     for (std::size_t n = 0; n < dialogues; ++n) {
-        const Pieces pieces = grammar.dialogue();
+        const Generated dialogue = grammar.dialogue();
+        const Pieces& pieces = dialogue.pieces;
         const std::string input = joined(pieces);
         const std::vector<bool> reaches = rulesReached(program, asRead(input), outputLimit);
         for (std::size_t r = 0; r < rules.size(); ++r) {
             reached[r] += reaches[r] ? 1U : 0U;
         }
-        const Comparison first = compare(program, input);
+        const Comparison first = compare(program, input, dialogue.delivery);
+        const std::vector<bool> crosses = seamsCrossed(program, dialogue, asRead(input), first.expected);
+        for (std::size_t s = 0; s < seams.size(); ++s) {
+            crossed[s] += crosses[s] ? 1U : 0U;
+        }
         if (first.same) {
             continue;
         }
         // The smallest input that still fails is shown with its run; a failure that does not come
         // again (a run out of time on a busy machine, say) is shown as it was first seen.
-        const std::string smallest = joined(shrunk(program, pieces));
-        const Comparison again = compare(program, smallest);
+        const std::string smallest = joined(shrunk(program, pieces, dialogue.delivery));
+        const Comparison again = compare(program, smallest, dialogue.delivery);
         const bool failsAgain = !again.same;
         const Comparison& c = failsAgain ? again : first;
         const auto shown = [](const std::string& text) { return testing::PrintToString(text.substr(0, 4000)); };
         ADD_FAILURE() << "dialogue " << n << " of seed " << seed << " differs from the model"
                       << (failsAgain ? "; the smallest input found,\n" : ", and did not when run again,\n")
+                      << (dialogue.delivery.fromFile ? "  (given from a file)\n" : "")
+                      << (dialogue.delivery.pauseAt > 0
+                              ? "  (through a pipe, the rest written once byte " +
+                                    std::to_string(dialogue.delivery.pauseAt) + " was reached and read)\n"
+                              : "")
                       << "  input:   " << testing::PrintToString(failsAgain ? smallest : input) << "\n"
                       << "  program: " << shown(c.outcome.output) << "\n"
                       << "  model:   " << shown(c.expected) << "\n"
@@ -157,8 +171,14 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
     for (std::size_t r = 0; r < rules.size(); ++r) {
         std::cout << std::setw(8) << reached[r] << "  " << rules[r] << "\n";
     }
+    if (!seams.empty()) {
+        std::cout << "and that crossed each seam of its readers:\n";
+        for (std::size_t s = 0; s < seams.size(); ++s) {
+            std::cout << std::setw(8) << crossed[s] << "  " << seams[s] << "\n";
+        }
+    }
     std::cout << std::flush;
-    if (dialogues < dialoguesByDefault) {
+    if (dialogues < dialoguesByDefault(program)) {
         std::cout << "(too few dialogues to require that every rule is reached)" << std::endl;
         return;
     }
@@ -166,6 +186,11 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
         EXPECT_GE(reached[r], leastReach)
             << "the rule \"" << rules[r] << "\" of " << program << " was reached by " << reached[r] << " of "
             << dialogues << " dialogues of seed " << seed << ": a program that misses it could pass";
+    }
+    for (std::size_t s = 0; s < seams.size(); ++s) {
+        EXPECT_GE(crossed[s], leastReach)
+            << "the seam \"" << seams[s] << "\" of " << program << " was crossed by " << crossed[s] << " of "
+            << dialogues << " dialogues of seed " << seed << ": a program that slips there could pass";
     }
 }
 
