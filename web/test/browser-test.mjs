@@ -375,6 +375,23 @@ test('exprcalc: Ctrl-U erases the line typed so far', async (page) => {
   await waitForScreen(page, `Enter expression:  5+5\nResult: 10\n${ended('exprcalc')}`);
 }, { only: ['firefox', 'webkit'], why: 'the case with Ctrl-W as well runs here' });
 
+test('posavg: arrow keys, Home, End, Page Up and Down, F1 to F12 and Escape type nothing', async (page) => {
+  await open(page, 'posavg');
+  await waitForScreen(page, prompt.trimEnd());
+  await page.keyboard.type('12');
+  await waitForScreen(page, `${prompt}12`);
+  const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Escape',
+    ...Array.from({ length: 12 }, (_, n) => `F${n + 1}`)];
+  for (const key of keys) {
+    await page.keyboard.press(key);
+  }
+  await typeLine(page, '3');
+  await waitForScreen(page, (text) => text === `${prompt}123\n${prompt.trimEnd()}`, 'the line as typed, 123');
+  await typeLine(page, '-99');
+  await waitForScreen(page, (text) => text ===
+    `${prompt}123\n${prompt}-99\nAverage of positive numbers: 123\n${ended('posavg')}`, 'the average of 123');
+});
+
 test('posavg: Ctrl-D on an empty line ends the list', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
@@ -450,6 +467,21 @@ test('charkind: random bytes from a file give the native output, saved byte for 
   if (Buffer.compare(saved, expected) !== 0) {
     throw new Error(`saved ${saved.length} bytes, not the ${expected.length} expected (or other bytes)`);
   }
+});
+
+test('the same file chosen twice runs the program twice', async (page) => {
+  const path = join(scratch, 'four.txt');
+  writeFileSync(path, '4 4\n');
+  await open(page, 'posproduct');
+  await waitForScreen(page, 'Enter a value:');
+  const fromFile = `${'Enter a value: '.repeat(3)}Total product: 16\n${ended('posproduct')}`;
+  await chooseFile(page, 'posproduct', path);
+  await waitForScreen(page, (text) => text === fromFile, 'the product of the file\'s entries');
+  // Run it again from the keyboard, then choose the same file: the keyboard's run gives way to it.
+  await page.click('#posproduct .again');
+  await waitForScreen(page, (text) => text === 'Enter a value:', 'a run from the keyboard');
+  await chooseFile(page, 'posproduct', path);
+  await waitForScreen(page, (text) => text === fromFile, 'the file\'s product once more');
 });
 
 test('a dropped file is the input too, and the typing does not mix in', async (page) => {
@@ -602,6 +634,21 @@ test('a screen reader follows posavg\'s session, and axe-core finds no violation
     }
   }
   await axe(page, 'posavg after its session');
+});
+
+test('a screen reader can read back the last hundred lines of a long dialogue, in order', async (page) => {
+  const entries = Array.from({ length: 110 }, (_, n) => String(n + 1));
+  await open(page, 'posavg');
+  await session(page, 'posavg', prompt, [...entries, '-99'], 'Average of positive numbers: 55');
+  const lines = [...entries, '-99'].map((entry) => `${prompt}${entry}`)
+    .concat(['Average of positive numbers: 55', ended('posavg')]);
+  const logged = await page.evaluate(() => [...document.querySelectorAll('#posavg [role="log"] > *')]
+    .map((line) => line.textContent));
+  const wanted = lines.slice(-100);
+  if (JSON.stringify(logged) !== JSON.stringify(wanted)) {
+    throw new Error(`the log holds ${logged.length} lines, from "${logged[0]}" to "${logged.at(-1)}", ` +
+      `not the ${wanted.length} from "${wanted[0]}" to "${wanted.at(-1)}"`);
+  }
 });
 
 test('Tab reaches every control of a program, each showing its focus', async (page) => {
@@ -812,7 +859,7 @@ for (const name of chosen.length > 0 ? chosen : ['chromium', 'firefox', 'webkit'
       await close();
     }
     for (const { title, run, only, why, withoutWebAssembly } of cases) {
-      if (withoutWebAssembly === webassembly) {
+      if (withoutWebAssembly === webassembly || !title.includes(process.env.CONSOLESET_PAGE_CASES ?? '')) {
         continue;
       }
       if (only && !only.includes(engine)) {

@@ -10,7 +10,12 @@ import { createServer } from 'node:net';
 
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 // WebDriver's codes for the keys the test presses.
-const keys = { Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Control: '\uE009' };
+const keys = {
+  Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Control: '\uE009', PageUp: '\uE00E',
+  PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  ArrowDown: '\uE015', ...Object.fromEntries(Array.from({ length: 12 }, (_, n) => [`F${n + 1}`,
+    String.fromCharCode(0xE031 + n)])),
+};
 const release = '\uE000';
 
 async function freePort() {
