@@ -23,6 +23,7 @@ struct Subject {
     std::size_t promptsSeen = 1; // how many prompts the reader sees before it leaves
     std::string early;           // entries sent at once
     std::string late;            // entries sent once the reader has left
+    bool lateLossOnly = false;   // met only by the faults that lose output before the end
 };
 
 const std::vector<Subject> subjects = {
@@ -30,6 +31,10 @@ const std::vector<Subject> subjects = {
     {"posavg", "posavg", "Enter a number: ", 1, "", "5 6 -99\n"},
     {"posproduct", "posproduct", "Enter a value: ", 1, "", "2 3 0\n"},
     {"bookavg", "bookavg", "Enter book price: ", 1, "", "2.5 3 -99\n"},
+    // The reader leaves after the last prompt, so that the result line is all that is lost.
+    {"posavg result", "posavg", "Enter a number: ", 3, "5\n6\n", "-99\n", true},
+    {"posproduct result", "posproduct", "Enter a value: ", 3, "2\n3\n", "0\n", true},
+    {"bookavg result", "bookavg", "Enter book price: ", 3, "2.5\n3\n", "-99\n", true},
     {"signavg", "signavg", "Enter a number: ", 20, repeat("7\n", 19), "7\n"},
     {"signcount", "signcount", "Enter a number: ", 20, repeat("7\n", 19), "7\n"},
     {"evencount", "evencount", "Enter a number: ", 50, repeat("7\n", 49), "7\n"},
@@ -78,6 +83,9 @@ std::vector<FaultCase> everyProgramAgainstEveryFault()
     std::vector<FaultCase> cases;
     for (const Subject& subject : subjects) {
         for (Fault fault : faults) {
+            if (subject.lateLossOnly && fault.streams.output != Sink::ReaderLeaves) {
+                continue;
+            }
             if (subject.program == "charkind" && fault.streams.input == Source::Held) {
                 fault.streams.input = Source::Endless;
             }
