@@ -163,24 +163,28 @@ TEST(EntryLoops, ThroughAPipeBothPromptsArriveWhileAnEntryMayGoOn)
 }
 
 // At a console the end-of-file key sends "5 1" without a line end; pressed
-// again on the empty rest of the line, it ends the input.
+// again on the empty rest of the line, it ends the input, and no later read
+// waits for more: the last prompt and the result follow at once. The same when
+// the 1 is typed on a line after the 5.
 TEST(EntryLoops, OnAConsoleBothPromptsArriveWhenALineIsSentWithoutItsEnd)
 {
     if (windowsPrograms()) {
         GTEST_SKIP() << "Windows has no pseudo-terminal";
     }
     for (const Loop& loop : loops) {
-        SCOPED_TRACE(loop.program);
-        Session session(loop.program, Channel::Console);
-        ASSERT_TRUE(session.expect(loop.prompt));
-        ASSERT_TRUE(session.type("5 1"));
-        ASSERT_TRUE(session.endInput());
-        ASSERT_TRUE(session.expect(loop.prompt));
-        ASSERT_TRUE(session.endInput());
-        ASSERT_TRUE(session.expect(loop.prompt + loop.result));
-        const Outcome outcome = session.finish();
-        EXPECT_EQ(outcome.output, "");
-        EXPECT_EQ(outcome.exitCode, 0);
+        for (const std::string typed : {"5 1", "5\n1"}) {
+            SCOPED_TRACE(loop.program + " given " + testing::PrintToString(typed));
+            Session session(loop.program, Channel::Console);
+            ASSERT_TRUE(session.expect(loop.prompt));
+            ASSERT_TRUE(session.type(typed));
+            ASSERT_TRUE(session.endInput());
+            ASSERT_TRUE(session.expect(loop.prompt));
+            ASSERT_TRUE(session.endInput());
+            ASSERT_TRUE(session.expect(loop.prompt + loop.result));
+            const Outcome outcome = session.finish();
+            EXPECT_EQ(outcome.output, "");
+            EXPECT_EQ(outcome.exitCode, 0);
+        }
     }
 }
 
