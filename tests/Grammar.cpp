@@ -161,7 +161,7 @@ Generated Grammar::dialogue()
     if (!seam) {
         endEarly();
     }
-    dialogue_.pieces = pieces_;
+    dialogue_.pieces = std::move(pieces_);
     return dialogue_;
 }
 

@@ -32,6 +32,14 @@ const std::map<std::string, std::vector<std::string_view>, std::less<>> seamsOfP
     {"charkind", {seam::characters, seam::characterWrites}},
 };
 
+// The seams of `program`, none for a program whose readers have none.
+const std::vector<std::string_view>& seamsNamed(const std::string& program)
+{
+    static const std::vector<std::string_view> none;
+    const auto found = seamsOfProgram.find(program);
+    return found == seamsOfProgram.end() ? none : found->second;
+}
+
 const std::map<std::string, std::string, std::less<>> promptOf = {
     {"posavg", "Enter a number: "}, {"posproduct", "Enter a value: "}, {"bookavg", "Enter book price: "}};
 
@@ -51,7 +59,8 @@ bool entryAcross(const std::string& input, std::size_t at)
     return at > 0 && at < input.size() && !isWhiteSpace(input[at - 1]) && !isWhiteSpace(input[at]);
 }
 
-// The number of entries the list took before it ended: one less than its prompts.
+// Whether the list took a multiple of 4,096 entries, give or take one, before it ended: one less
+// than its prompts.
 bool nearStretchBoundary(const std::string& program, const std::string& output)
 {
     const std::string& prompt = promptOf.at(program);
@@ -119,17 +128,15 @@ bool hasFarExponent(const std::string& input)
 
 std::vector<std::string> seamsOf(const std::string& program)
 {
-    const auto found = seamsOfProgram.find(program);
-    return found == seamsOfProgram.end() ? std::vector<std::string>{}
-                                         : std::vector<std::string>(found->second.begin(), found->second.end());
+    const std::vector<std::string_view>& seams = seamsNamed(program);
+    return {seams.begin(), seams.end()};
 }
 
 std::vector<bool> seamsCrossed(const std::string& program, const Generated& dialogue, const std::string& input,
                                const std::string& output)
 {
     std::vector<bool> crossed;
-    for (const std::string_view s :
-         seamsOfProgram.contains(program) ? seamsOfProgram.at(program) : std::vector<std::string_view>{}) {
+    for (const std::string_view s : seamsNamed(program)) {
         if (s == seam::endValue || s == seam::whiteSpace || s == seam::inEntry) {
             const Ending wanted = s == seam::endValue     ? Ending::EndValueOrFailure
                                   : s == seam::whiteSpace ? Ending::WhiteSpace

@@ -130,12 +130,13 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
         const Generated dialogue = grammar.dialogue();
         const Pieces& pieces = dialogue.pieces;
         const std::string input = joined(pieces);
-        const std::vector<bool> reaches = rulesReached(program, asRead(input), outputLimit);
+        const std::string read = asRead(input);
+        const std::vector<bool> reaches = rulesReached(program, read, outputLimit);
         for (std::size_t r = 0; r < rules.size(); ++r) {
             reached[r] += reaches[r] ? 1U : 0U;
         }
         const Comparison first = compare(program, input, dialogue.delivery);
-        const std::vector<bool> crosses = seamsCrossed(program, dialogue, asRead(input), first.expected);
+        const std::vector<bool> crosses = seamsCrossed(program, dialogue, read, first.expected);
         for (std::size_t s = 0; s < seams.size(); ++s) {
             crossed[s] += crosses[s] ? 1U : 0U;
         }
