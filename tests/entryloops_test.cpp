@@ -92,6 +92,8 @@ const std::vector<Case> bookavgCases = {
     bookavg("hexadecimal is read as far as its leading zero", "0x10 -99\n", 2, "0"),
     bookavg("an infinity written out is no number", "4 inf -99\n", 2, "4"),
     bookavg("not a number written out is no number", "4 nan -99\n", 2, "4"),
+    bookavg("a digit dropped from one price is not remembered for the next",
+            "1" + std::string(799, '0') + "1e-800 5e30 1e23 -99\n", 4, "1.66667e+30"),
 };
 PROGRAM_CASES(bookavg, bookavgCases);
 

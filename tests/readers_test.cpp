@@ -220,6 +220,17 @@ std::vector<Single> singleEntries()
         {"not exact in single precision", "2.78703510761261", 0x1.64bd9p+1F, "468.656"},
         {"fifteen digits are exact", "123456789012345", 0x1.c12218p+46F, "inf"},
         {"sixteen digits are not", "9.007204532623291", 0x1.203b04p+3F, "533998"},
+        // Twenty digits and more pass 2^64: those that wrap to a small number show a reader that keeps
+        // its significand in 64 bits and trusts it.
+        {"twenty digits just below 2^64", "18446744073709551615", 0x1p+64F, "inf"},
+        {"twenty digits of 2^64", "+18446744073709551616", 0x1p+64F, "inf"},
+        {"2^64 scaled down", "18446744073709551616e-19", 0x1.d83c94p+0F, "39.402"},
+        {"2^64 and one scaled down", "18446744073709551617e-20", 0x1.79ca1p-3F, "3.9402e-05"},
+        {"twice 2^64 scaled down", "36893488147419103232e-19", 0x1.d83c94p+1F, "2521.73"},
+        {"2^64 and five with a point", "1844674407.3709551621", 0x1.b7cdfep+30F, "inf"},
+        {"2^63 times a thousand, negative", "-9223372036854775808000e-21", -0x1.2725dep+3F, "615657"},
+        {"twenty-five digits of 2^64 times ten to the fifth", "1844674407370955161600000e-22", 0x1.70ef54p+7F,
+         "3.9402e+13"},
         {"largest exact power of ten", "1e22", 0x1.0f0cfp+73F, "inf"},
         {"smallest inexact power of ten", "1e23", 0x1.52d02cp+76F, "inf"},
         {"fifteen digits over the largest exact power of ten", "999999999999999e-22", 0x1.ad7f2ap-24F, "1.00053e-42"},
