@@ -43,7 +43,8 @@ Generated Grammar::dialogue()
     // Inputs built for a seam of the readers end as they were built.
     bool seam = false;
     if (program == "exprcalc") {
-        add(chance(20) ? bytes(1 + below(24)) : expression());
+        const std::size_t kind = below(100);
+        add(kind < 20 ? bytes(1 + below(24)) : kind < 45 ? smallestOperand() : expression());
         if (chance(30)) {
             add(expression());
         }
@@ -71,17 +72,26 @@ Generated Grammar::dialogue()
         }
     } else if (program == "bookavg") {
         const std::size_t kind = below(100);
-        seam = kind < 50;
-        if (kind < 30) {
+        seam = kind < 52;
+        if (kind < 24) {
             longList(program, pick({"-99", "-99.0", "-9.9e1", "-98.999999", "-99.00000001", "-0099"}),
                      pick({"x", "-", ".", "1e309", "-e5"}));
-        } else if (kind < 50) {
+        } else if (kind < 40) {
             // A numeral of more digits than are kept; alone where the average shows how it was rounded.
-            dialogue_.farExponent = kind >= 40;
+            dialogue_.farExponent = kind >= 32;
             if (dialogue_.farExponent && chance(50)) {
                 add(shopPrice());
             }
             addApart(dialogue_.farExponent ? farExponentNumeral() : tieNumeral(program));
+            add("-99");
+        } else if (kind < 46) {
+            addApart(wideNumeral());
+            for (std::size_t n = below(3); n > 0; --n) {
+                add(shopPrice());
+            }
+            add("-99");
+        } else if (kind < 52) {
+            afterDroppedDigits();
             add("-99");
         } else {
             prices();
@@ -109,7 +119,8 @@ Generated Grammar::dialogue()
         std::string number = kind < 6    ? onSixthPowerBoundary()
                              : kind < 9  ? edgePrice(Edge::DanglingExponent)
                              : kind < 12 ? edgePrice(Edge::BeyondSingle)
-                             : kind < 15 ? edgePrice(Edge::BeyondDouble)
+                             : kind < 14 ? edgePrice(Edge::BeyondDouble)
+                             : kind < 17 ? wideNumeral()
                                          : price();
         const std::size_t delivery = below(100);
         seam = delivery < 55;
@@ -311,7 +322,58 @@ std::string written(const std::string& program, float value)
     return {text.data(), static_cast<std::size_t>(length)};
 }
 
+// The decimal digits of `decimal` times `factor`, plus `addend`.
+std::string timesAndPlus(const std::string& decimal, std::uint64_t factor, std::uint64_t addend)
+{
+    std::string digits(decimal.rbegin(), decimal.rend()); // least significant first
+    std::uint64_t carry = addend;
+    for (char& digit : digits) {
+        const std::uint64_t product = static_cast<std::uint64_t>(digit - '0') * factor + carry;
+        digit = static_cast<char>('0' + product % 10U);
+        carry = product / 10U;
+    }
+    for (; carry > 0; carry /= 10U) {
+        digits += static_cast<char>('0' + carry % 10U);
+    }
+    return {digits.rbegin(), digits.rend()};
+}
+
 } // namespace
+
+// A numeral of 20 to 25 significant digits, past 2^64: most are a multiple of 2^64 and a little
+// more, whose low 64 bits are a small number. Written with a point inside, with an exponent that
+// brings it down to a few units, or as it is.
+std::string Grammar::wideNumeral()
+{
+    const std::uint64_t multiple = 1 + below(chance(50) ? 9 : 542100); // 2^64 times 542,101 has 26 digits
+    const std::uint64_t low = chance(60) ? below(1000) : below(std::size_t{1} << 62U);
+    const std::string digits = timesAndPlus("18446744073709551616", multiple, low);
+    switch (below(3)) {
+    case 0: {
+        const std::size_t point = 1 + below(digits.size() - 1);
+        return sign() + digits.substr(0, point) + "." + digits.substr(point);
+    }
+    case 1:
+        return sign() + digits + pick({"e-", "E-"}) + std::to_string(below(digits.size()));
+    default:
+        return sign() + digits + pick({"", ".", ".0"});
+    }
+}
+
+// A numeral that drops non-zero digits beyond those kept, then numerals at the same scale, so that
+// a digit remembered from it would change how they round: short ones, at a scale whose powers of
+// ten are not exact doubles.
+void Grammar::afterDroppedDigits()
+{
+    const int scale = (chance(50) ? 1 : -1) * static_cast<int>(23 + below(8));
+    const std::size_t length = keptDigits + 1 + below(100);
+    addApart(std::to_string(1 + below(9)) + digits(length - 1) + "e" +
+             std::to_string(scale - static_cast<int>(length - 1)));
+    for (std::size_t n = 1 + below(4); n > 0; --n) {
+        addApart(std::to_string(1 + below(9)) + (chance(50) ? "" : "." + digits(1)) + pick({"e", "E"}) +
+                 std::to_string(scale));
+    }
+}
 
 // A numeral just above a tie between two doubles, decided by a non-zero digit far beyond the digits
 // kept and followed by zeros: read correctly, it is the double above the tie, which rounds to the
@@ -648,6 +710,17 @@ std::string Grammar::price()
     default:
         return ordinaryPrice();
     }
+}
+// -2147483648 on one side of an operator, written as 2147483648 or as a longer number that wraps to
+// it, and on the other a number that is neither 0 nor -1.
+std::string Grammar::smallestOperand()
+{
+    const std::string smallest =
+        pick({"2147483648", "02147483648", "6442450944", "10737418240", "15032385536", "19327352832"});
+    const std::string other = chance(70) ? std::to_string(1 + below(chance(50) ? 100 : 2147483647))
+                                         : pick({"2147483647", "2147483648", "4294967294", "4294967293", "3000000000"});
+    const std::string opertor(1, "*/+-%"[below(5)]);
+    return chance(50) ? smallest + opertor + other : other + opertor + smallest;
 }
 std::string Grammar::expression()
 {

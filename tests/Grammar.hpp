@@ -80,6 +80,8 @@ private:
     void pauseAt(std::size_t at);
     std::string tieNumeral(const std::string& program);
     std::string farExponentNumeral();
+    std::string wideNumeral();
+    void afterDroppedDigits();
     void prices();
     std::string edgePrice(Edge edge);
     std::string junk();
@@ -91,6 +93,7 @@ private:
     std::string shopPrice();
     std::string ordinaryPrice();
     std::string price();
+    std::string smallestOperand();
     std::string expression();
 
     std::string program_;

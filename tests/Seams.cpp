@@ -1,6 +1,8 @@
 #include "Seams.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -21,14 +23,21 @@ constexpr std::string_view characters = "characters on both sides of a file's bl
 constexpr std::string_view characterWrites = "characters on both sides of two writes of a pipe";
 constexpr std::string_view farDigit = "a non-zero digit beyond the 800 kept, then zeros, deciding the rounding";
 constexpr std::string_view farExponent = "an exponent that moves the point past 800 digits";
+constexpr std::string_view wideSignificand = "a significand past 64 bits, whose low 64 bits alone would be written "
+                                             "otherwise";
+constexpr std::string_view droppedThenMore = "a numeral that drops non-zero digits, then one read the long way "
+                                             "that a digit remembered from it would round otherwise";
+constexpr std::string_view smallestOperand = "-2147483648 as an operand, against a number other than 0 and -1";
 } // namespace seam
 
 const std::map<std::string, std::vector<std::string_view>, std::less<>> seamsOfProgram = {
+    {"exprcalc", {seam::smallestOperand}},
     {"posavg", {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes}},
     {"posproduct", {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes}},
     {"bookavg",
-     {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes, seam::farDigit, seam::farExponent}},
-    {"sixthpower", {seam::block, seam::writes, seam::farDigit, seam::farExponent}},
+     {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes, seam::farDigit, seam::farExponent,
+      seam::wideSignificand, seam::droppedThenMore}},
+    {"sixthpower", {seam::block, seam::writes, seam::farDigit, seam::farExponent, seam::wideSignificand}},
     {"charkind", {seam::characters, seam::characterWrites}},
 };
 
@@ -124,6 +133,150 @@ bool hasFarExponent(const std::string& input)
     return false;
 }
 
+// A numeral's mantissa, as a reader of single-precision numbers takes it: where its digits begin
+// and end, with at most one point among them, and the power of ten that its digits, read as a whole
+// number, are scaled by (its exponent less the digits after the point). Empty when no digits stand
+// at `at`.
+struct Mantissa {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::int64_t scale = 0;
+};
+Mantissa mantissaAt(const std::string& input, std::size_t at)
+{
+    Mantissa m{at, at};
+    bool point = false;
+    while (m.end < input.size() && (isDigit(input[m.end]) || (input[m.end] == '.' && !point))) {
+        point = point || input[m.end] == '.';
+        ++m.end;
+    }
+    if (std::none_of(input.begin() + static_cast<std::ptrdiff_t>(m.begin),
+                     input.begin() + static_cast<std::ptrdiff_t>(m.end), isDigit)) {
+        m.end = m.begin;
+    }
+    return m;
+}
+
+// The mantissas of the input, one after the other; the digits of an exponent belong to none.
+std::vector<Mantissa> mantissas(const std::string& input)
+{
+    std::vector<Mantissa> found;
+    for (std::size_t at = 0; at < input.size();) {
+        const Mantissa m = mantissaAt(input, at);
+        if (m.end == m.begin) {
+            ++at;
+            continue;
+        }
+        at = m.end;
+        std::int64_t exponent = 0;
+        if (at < input.size() && (input[at] == 'e' || input[at] == 'E')) {
+            std::size_t next = at + 1;
+            const bool negative = next < input.size() && input[next] == '-';
+            if (next < input.size() && (input[next] == '+' || input[next] == '-')) {
+                ++next;
+            }
+            if (next < input.size() && isDigit(input[next])) {
+                for (at = next; at < input.size() && isDigit(input[at]); ++at) {
+                    exponent = std::min<std::int64_t>(exponent * 10 + (input[at] - '0'), 1000000000);
+                }
+                exponent = negative ? -exponent : exponent;
+            }
+        }
+        const std::size_t point = std::min(input.find('.', m.begin), m.end);
+        found.push_back({m.begin, m.end, exponent - static_cast<std::int64_t>(m.end - std::min(point + 1, m.end))});
+    }
+    return found;
+}
+
+// The positions of a mantissa's significant digits, from its first non-zero one.
+std::vector<std::size_t> significantDigits(const std::string& input, const Mantissa& m)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t at = m.begin; at < m.end; ++at) {
+        if (isDigit(input[at]) && (!positions.empty() || input[at] != '0')) {
+            positions.push_back(at);
+        }
+    }
+    return positions;
+}
+
+// The input with each significand of 20 to 800 digits that passes 2^64 replaced by its low 64 bits,
+// written with as many digits.
+std::string wideSignificandsWrapped(std::string input)
+{
+    for (const Mantissa& m : mantissas(input)) {
+        const std::vector<std::size_t> positions = significantDigits(input, m);
+        if (positions.size() < 20 || positions.size() > keptDigits) {
+            continue;
+        }
+        std::string digits;
+        std::uint64_t low = 0; // wraps at 2^64
+        for (const std::size_t at : positions) {
+            digits += input[at];
+            low = low * 10U + static_cast<std::uint64_t>(input[at] - '0');
+        }
+        if (digits.size() == 20 && digits <= "18446744073709551615") {
+            continue;
+        }
+        std::string wrapped = std::to_string(low);
+        wrapped.insert(0, positions.size() - wrapped.size(), '0');
+        for (std::size_t n = 0; n < positions.size(); ++n) {
+            input[positions[n]] = wrapped[n];
+        }
+    }
+    return input;
+}
+
+// The input with a digit 1 added after the last digit of every mantissa that follows one of more than
+// 800 significant digits with a non-zero one beyond them, the dropped digit remembered, where a reader
+// converts it the long way: of more than 15 significant digits, or scaled by a power of ten beyond 22,
+// which is no exact double.
+std::string droppedDigitRemembered(std::string input)
+{
+    const std::vector<Mantissa> found = mantissas(input);
+    const auto drops = [&](const Mantissa& m) {
+        const std::vector<std::size_t> positions = significantDigits(input, m);
+        return positions.size() > keptDigits && std::any_of(positions.begin() + keptDigits, positions.end(),
+                                                            [&](std::size_t at) { return input[at] != '0'; });
+    };
+    const auto first = std::find_if(found.begin(), found.end(), drops);
+    if (first == found.end() || first + 1 == found.end()) {
+        return "";
+    }
+    bool changed = false;
+    for (auto m = found.end(); m-- != first + 1;) { // from the end, so that the positions before hold
+        if (significantDigits(input, *m).size() <= 15 && m->scale >= -22 && m->scale <= 22) {
+            continue;
+        }
+        changed = true;
+        const bool hasPoint = input.find('.', m->begin) < m->end;
+        input.insert(m->end, hasPoint ? "1" : ".1");
+    }
+    return changed ? input : "";
+}
+
+// Whether exprcalc's word, scanned by its rules, has -2147483648 as an operand of an operation
+// whose other operand is neither 0 nor -1.
+bool smallestAsOperand(const std::string& input)
+{
+    const std::size_t begin = std::min(input.size(), input.find_first_not_of(" \t\n\v\f\r"));
+    const std::string word = input.substr(begin, input.find_first_of(" \t\n\v\f\r", begin) - begin);
+    std::array<std::uint32_t, 2> operands{};
+    char opertor = ' ';
+    for (const char byte : word) {
+        if (std::string_view("*/+-%").find(byte) != std::string_view::npos) {
+            opertor = byte;
+        } else {
+            std::uint32_t& operand = operands.at(opertor == ' ' ? 0 : 1);
+            operand = operand * 10U + static_cast<std::uint32_t>(static_cast<signed char>(byte) - '0');
+        }
+    }
+    constexpr std::uint32_t smallest = 0x80000000U;
+    const bool hasSmallest = operands[0] == smallest || operands[1] == smallest;
+    const auto usable = [](std::uint32_t other) { return other != 0 && other != 0xFFFFFFFFU; };
+    return opertor != ' ' && hasSmallest && usable(operands[0] == smallest ? operands[1] : operands[0]);
+}
+
 } // namespace
 
 std::vector<std::string> seamsOf(const std::string& program)
@@ -149,8 +302,16 @@ std::vector<bool> seamsCrossed(const std::string& program, const Generated& dial
         } else if (s == seam::farDigit) {
             const std::string zeroed = farDigitsZeroed(input);
             crossed.push_back(zeroed != input && modelOutput(program, zeroed, outputLimit) != output);
-        } else {
+        } else if (s == seam::farExponent) {
             crossed.push_back(dialogue.farExponent && hasFarExponent(input));
+        } else if (s == seam::wideSignificand) {
+            const std::string wrapped = wideSignificandsWrapped(input);
+            crossed.push_back(wrapped != input && modelOutput(program, wrapped, outputLimit) != output);
+        } else if (s == seam::droppedThenMore) {
+            const std::string remembered = droppedDigitRemembered(input);
+            crossed.push_back(!remembered.empty() && modelOutput(program, remembered, outputLimit) != output);
+        } else {
+            crossed.push_back(smallestAsOperand(input));
         }
     }
     return crossed;

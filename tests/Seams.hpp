@@ -1,8 +1,10 @@
-// The seams of the programs' readers: the places where they split their work and the
-// model, which reads each input whole, does not. The bulk readers take a block of
-// input a read and run their lists in stretches of entries; the float readers keep a
-// number's first digits and remember whether any digit after them was not zero. A
-// dialogue crosses a seam when it puts an entry, or the end of a list, right on one.
+// The seams of the programs' readers and arithmetic: the places where they split their
+// work and the model, which reads each input whole and works in 64 bits, does not. The
+// bulk readers take a block of input a read and run their lists in stretches of entries;
+// the float readers keep a number's first digits, in 64 bits while there are few, and
+// remember whether any digit after them was not zero; exprcalc's division and remainder
+// set the smallest number apart. A dialogue crosses a seam when it puts an entry, the end
+// of a list or an operand right on one.
 #pragma once
 
 #include <string>

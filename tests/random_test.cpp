@@ -173,7 +173,7 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
         std::cout << std::setw(8) << reached[r] << "  " << rules[r] << "\n";
     }
     if (!seams.empty()) {
-        std::cout << "and that crossed each seam of its readers:\n";
+        std::cout << "and that crossed each seam of its readers and arithmetic:\n";
         for (std::size_t s = 0; s < seams.size(); ++s) {
             std::cout << std::setw(8) << crossed[s] << "  " << seams[s] << "\n";
         }
