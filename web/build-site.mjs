@@ -56,11 +56,12 @@ for (const [name, files] of Object.entries(vendored)) {
 const terminalModule = join(site, 'vendor/xterm/xterm.mjs');
 writeFileSync(terminalModule, `//# allFunctionsCalledOnLoad\n${readFileSync(terminalModule, 'utf8')}`);
 
-// The programs, in the README's order, each with its line of the README's table.
+// The programs, in the README's order, each with its line of the README's table, as HTML: the words
+// the README marks as code (a program's own words, an end value) are marked so here too.
 const readme = readFileSync(join(top, 'README.md'), 'utf8');
 const programs = [...readme.matchAll(/^\| `([a-z]+)` \| (.+) \|$/gm)].map(([, name, description]) => ({
   name,
-  description: description.replaceAll('`', ''),
+  description: escaped(description).replace(/`([^`]+)`/g, '<code>$1</code>'),
 }));
 if (programs.length !== 12) {
   console.error(`found ${programs.length} programs in the README's table, not 12`);
@@ -85,10 +86,10 @@ function manualPage(name) {
 }
 
 const list = programs.map(({ name, description }) =>
-  `      <li><a href="#${name}">${name}</a> ${escaped(description)}</li>`).join('\n');
+  `      <li><a href="#${name}">${name}</a> ${description}</li>`).join('\n');
 const sections = programs.map(({ name, description }) => `    <section id="${name}" class="program" aria-labelledby="${name}-title">
       <h2 id="${name}-title">${name}</h2>
-      <p>${escaped(description)}</p>
+      <p>${description}</p>
       <div class="terminal" role="region" aria-label="${name} at its terminal">
         <noscript><p>The terminal runs the program with JavaScript and WebAssembly.</p></noscript>
       </div>

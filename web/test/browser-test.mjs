@@ -615,9 +615,15 @@ const axe = async (page, where) => {
   }
 };
 
-test('axe-core finds no violation on the list of programs', async (page) => {
+test('the list of programs marks the programs\' own words, and axe-core finds no violation there', async (page) => {
   await page.goto(`${origin}/index.html`);
   await page.waitForSelector('#programs li');
+  const marked = await page.evaluate(() => Object.fromEntries(['posavg', 'exprcalc'].map((name) => [name,
+    [...document.querySelector(`#programs a[href="#${name}"]`).parentElement.querySelectorAll('code')]
+      .map((code) => code.textContent)])));
+  if (!marked.posavg.includes('There are no positive numbers.') || !marked.exprcalc.includes('Error!')) {
+    throw new Error(`the list marks as the programs' own words: ${JSON.stringify(marked)}`);
+  }
   await axe(page, 'the list');
 });
 
