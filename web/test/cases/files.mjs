@@ -1,0 +1,92 @@
+// Files in and out: a file chosen or dropped on the terminal is the program's standard input, and
+// what it wrote is saved byte for byte, at most 128 MiB of it.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  charkindModel, chooseFile, control, ended, entriesOf, expectedOutput, open, posavgModel, prompt, save,
+  scratch, test, typeLine, until, waitForScreen,
+} from '../harness.mjs';
+
+test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, engine, browser) => {
+  const entries = entriesOf(1000000, 4242);
+  const path = join(scratch, 'million.txt');
+  writeFileSync(path, `${entries.join('\n')}\n-99\n`);
+  const native = expectedOutput('posavg', readFileSync(path), () => Buffer.from(posavgModel(entries)))
+    .toString().match(/Average.*/)[0];
+  await open(page, 'posavg');
+  await waitForScreen(page, prompt.trimEnd());
+  const start = performance.now();
+  await chooseFile(page, 'posavg', path);
+  // Nothing is echoed: the result follows the prompts on the same line.
+  await waitForScreen(page, `${prompt}${native}\n${ended('posavg')}`, 'the result', 120);
+  console.log(`        ${browser}: ${Math.round(performance.now() - start)} ms for posavg on a file of a million entries`);
+  const status = await page.$eval('#posavg .status', (element) => element.textContent);
+  if (!status.includes('million.txt')) {
+    throw new Error(`the status says ${status}`);
+  }
+});
+
+test('charkind: random bytes from a file give the native output, saved byte for byte', async (page) => {
+  const bytes = Buffer.alloc(2 << 20);
+  let state = 99;
+  for (let i = 0; i < bytes.length; ++i) {
+    state = (state * 1103515245 + 12345) % 2147483648;
+    bytes[i] = state >> 16;
+  }
+  const path = join(scratch, 'random.bin');
+  writeFileSync(path, bytes);
+  const expected = expectedOutput('charkind', bytes, charkindModel);
+  await open(page, 'charkind');
+  await waitForScreen(page, 'Enter a character:');
+  await chooseFile(page, 'charkind', path);
+  await waitForScreen(page, `Enter a character:\n${ended('charkind')}`, 'the end of the file', 120);
+  const saved = await save(page, 'charkind');
+  if (Buffer.compare(saved, expected) !== 0) {
+    throw new Error(`saved ${saved.length} bytes, not the ${expected.length} expected (or other bytes)`);
+  }
+});
+
+test('the same file chosen twice runs the program twice', async (page) => {
+  const path = join(scratch, 'four.txt');
+  writeFileSync(path, '4 4\n');
+  await open(page, 'posproduct');
+  await waitForScreen(page, 'Enter a value:');
+  const fromFile = `${'Enter a value: '.repeat(3)}Total product: 16\n${ended('posproduct')}`;
+  await chooseFile(page, 'posproduct', path);
+  await waitForScreen(page, (text) => text === fromFile, 'the product of the file\'s entries');
+  // Run it again from the keyboard, then choose the same file: the keyboard's run gives way to it.
+  await page.click('#posproduct .again');
+  await waitForScreen(page, (text) => text === 'Enter a value:', 'a run from the keyboard');
+  await chooseFile(page, 'posproduct', path);
+  await waitForScreen(page, (text) => text === fromFile, 'the file\'s product once more');
+});
+
+test('a dropped file is the input too, and the typing does not mix in', async (page) => {
+  await open(page, 'posproduct');
+  await waitForScreen(page, 'Enter a value:');
+  await page.keyboard.type('7');
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['2 3\n4\n'], 'three.txt', { type: 'text/plain' }));
+    document.querySelector('#posproduct .terminal').dispatchEvent(new DragEvent('drop', { dataTransfer: data,
+      bubbles: true, cancelable: true }));
+  });
+  // The end of the file ends the list as 0 does.
+  await waitForScreen(page, (text) => text === `${'Enter a value: '.repeat(4)}Total product: 24\n${ended('posproduct')}`,
+    'the product of the file\'s entries');
+});
+
+test('fibline: what is saved of a huge output is said, and nothing hangs', async (page) => {
+  await open(page, 'fibline');
+  await waitForScreen(page, prompt.trimEnd());
+  await typeLine(page, '2147483647');
+  await until('more output than is kept', () => page.evaluate(() => window.consoleset.output.written > 130 << 20), 120);
+  await control(page, 'c');
+  await waitForScreen(page, '[fibline was ended by the interrupt key; press Enter to run it again]');
+  const saved = await save(page, 'fibline');
+  const status = await page.$eval('#fibline .status', (element) => element.textContent);
+  if (saved.length !== 128 << 20 || !saved.toString('latin1', 0, 40).startsWith('Enter a number: 2, 3, 5, 8') ||
+      !status.includes('Saved the first 128.0 MiB')) {
+    throw new Error(`saved ${saved.length} bytes; the status says: ${status}`);
+  }
+}, { only: ['chromium'], why: 'the limit is the page\'s own, the same in every engine, and one long run proves it' });
