@@ -19,17 +19,26 @@ function compile(name) {
   return compiled.get(name);
 }
 
-function chosen() {
-  const name = decodeURIComponent(location.hash.slice(1));
-  return document.getElementById(name)?.classList.contains('program') ? name : null;
+// The program the address names (index.html#posavg), and the dialogue it holds, if any, to replay
+// (index.html#posavg:1:...; links.js reads it).
+function address() {
+  const [name, ...shared] = location.hash.slice(1).split(':');
+  const program = document.getElementById(name)?.classList.contains('program') ? name : null;
+  return { name: program, shared: program && shared.length > 0 ? shared.join(':') : null };
 }
+const chosen = () => address().name;
 
 // The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
 // terminal keeps a phone busy for most of a second.
-const terminalModules = ['console.js', 'keys.js', 'files.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
+const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
   'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
 const terminalSheet = 'vendor/xterm/xterm.css';
+let preloaded = false;
 function preloadTerminal() {
+  if (preloaded) {
+    return;
+  }
+  preloaded = true;
   for (const href of terminalModules) {
     const link = document.createElement('link');
     link.rel = 'modulepreload';
@@ -45,13 +54,14 @@ function preloadTerminal() {
 
 // Opened at a program's address, the page starts nothing heavy before the person asks: the room of the
 // terminal holds a button that runs the program, with the keyboard's focus on it. A program chosen from
-// the list starts at once, since a person chose it.
-function whenAsked(section, name) {
+// the list starts at once, since a person chose it; one that a link would run with a shared dialogue
+// waits for the person however it was opened.
+function whenAsked(section, words) {
   return new Promise((resolve) => {
     const start = document.createElement('button');
     start.type = 'button';
     start.className = 'start';
-    start.textContent = `Run ${name}`;
+    start.textContent = words;
     start.addEventListener('click', resolve, { once: true });
     section.querySelector('.terminal').replaceChildren(start);
     start.focus({ preventScroll: true });
@@ -65,6 +75,7 @@ function loadTerminal() {
     import('./console.js'),
     import('./keys.js'),
     import('./files.js'),
+    import('./links.js'),
     new Promise((resolve, reject) => {
       const sheet = document.createElement('link');
       sheet.rel = 'stylesheet';
@@ -107,10 +118,41 @@ const painted = new Promise((resolve) => {
   setTimeout(resolve, 1000);
 });
 
+// In place of the terminal, the words that say why a link's dialogue is not replayed, and a way to run
+// the program without it.
+function unreadable(section, name, reason) {
+  unable(section, `This link to a dialogue of ${name} cannot be read: ${reason}. Nothing was run. `);
+  const plain = document.createElement('a');
+  plain.href = `#${name}`;
+  plain.textContent = `Run ${name} on its own`;
+  section.querySelector('.unable').append(plain);
+}
+
+// What was typed in the dialogue that the address holds, to replay once the person asks; null where
+// it cannot be read, which is said in its place.
+async function sharedDialogue(section, name, shared) {
+  const hash = location.hash;
+  preloadTerminal();
+  const { typedIn, replayOf, Unreadable } = await import('./links.js');
+  let typed;
+  try {
+    typed = await typedIn(name, shared);
+  } catch (error) {
+    if (!(error instanceof Unreadable)) {
+      throw error;
+    }
+    unreadable(section, name, error.message || 'it was cut short or altered, or was not made by this page');
+    return null;
+  }
+  terminal?.stop();
+  await whenAsked(section, `Run ${name} with the shared input`);
+  return location.hash === hash ? replayOf(typed) : null;
+}
+
 // `byPerson`: whether a person chose the program (a link followed), rather than the address the page
 // was opened at.
 async function open(byPerson) {
-  const name = chosen();
+  const { name, shared } = address();
   if (document.documentElement.dataset.program !== (name ?? '')) {
     document.documentElement.dataset.program = name ?? ''; // set anew, the whole page's style is worked out again
   }
@@ -136,9 +178,15 @@ async function open(byPerson) {
     return;
   }
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
-  if (!terminal && !byPerson) {
+  let replay = null;
+  if (shared !== null) {
+    replay = await sharedDialogue(section, name, shared);
+    if (!replay) {
+      return;
+    }
+  } else if (!terminal && !byPerson) {
     preloadTerminal();
-    await whenAsked(section, name);
+    await whenAsked(section, `Run ${name}`);
     if (name !== chosen()) {
       return;
     }
@@ -150,7 +198,7 @@ async function open(byPerson) {
     unable(section, `${name} could not be loaded: ${error.message}.`);
     return;
   }
-  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }]] = loaded;
+  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks }]] = loaded;
   if (name !== chosen()) {
     return; // another was chosen meanwhile
   }
@@ -168,6 +216,7 @@ async function open(byPerson) {
     wired.add(name);
     wireKeys(section, terminal);
     wireFiles(section, terminal, name);
+    wireLinks(section, terminal, name);
     section.querySelector('.again').addEventListener('click', () => terminal.run(name));
   }
   section.querySelector('.controls').hidden = false;
@@ -187,7 +236,7 @@ async function open(byPerson) {
       status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
   };
-  await terminal.run(name);
+  await terminal.run(name, null, replay);
 }
 
 window.addEventListener('hashchange', () => open(true));

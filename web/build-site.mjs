@@ -32,8 +32,10 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 
 rmSync(site, { recursive: true, force: true });
 for (const file of ['style.css', 'favicon.svg', 'app.js', 'suspend.js', 'console.js', 'linemode.js', 'keys.js',
-  'files.js']) {
+  'files.js', 'links.js']) {
   copy(join(here, file), join(site, file));
+}
+;
 }
 const vendored = {
   '@xterm/xterm': [['lib/xterm.mjs', 'xterm/xterm.mjs'], ['css/xterm.css', 'xterm/xterm.css'],
@@ -104,9 +106,12 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
         </span>
         <label class="file">Input from a file <input type="file"></label>
         <button type="button" class="save">Save output</button>
+        <button type="button" class="copy">Copy dialogue</button>
+        <button type="button" class="share">Link to this dialogue</button>
         <button type="button" class="again">Run it again</button>
         <span class="status" role="status"></span>
       </div>
+      <p class="link" hidden><label>Link <input type="url" readonly></label></p>
       <details class="manual" open>
         <summary>Manual page</summary>
         <div class="page">
@@ -119,7 +124,7 @@ ${manualPage(name)}
 // :target would show it only once the browser has looked for it, after the list below it was drawn,
 // which would then move. So a script that runs before the body marks the program on the document,
 // and rules of its own show its section. Content-Security-Policy lets this one inline script run.
-const chooser = 'document.documentElement.dataset.program = decodeURIComponent(location.hash.slice(1));';
+const chooser = 'document.documentElement.dataset.program = location.hash.slice(1).split(":")[0];';
 const chosenRules = programs.map(({ name }) => `html[data-program="${name}"] #${name}`).join(',\n    ');
 const chosen = `<script>${chooser}</script>
   <style>

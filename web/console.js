@@ -144,9 +144,7 @@ export class Console {
     this.fit = new FitAddon();
     this.terminal.loadAddon(this.fit);
     this.terminal.onData((data) => this.typed(data));
-    // Tab moves on to the page's next control, as on any page, rather than keep the keyboard in the
-    // terminal; a blank separates entries as well.
-    this.terminal.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+    this.terminal.attachCustomKeyEventHandler((event) => this.key(event));
     this.lineMode = new LineMode((text) => this.echo(text));
     this.hasRun = false;       // whether a program has run at the terminal
     this.running = null;       // the name of the program that runs
@@ -208,6 +206,65 @@ export class Console {
     this.atLineStart = text.endsWith('\n');
   }
 
+  // Keys the page takes before the terminal does; false for those the terminal is not to see. Tab
+  // moves on to the page's next control, as on any page, rather than keep the keyboard in the
+  // terminal (a blank separates entries as well). With text selected, the copy keys copy it, as in
+  // other terminals that sit in a window, and leave the program running; with nothing selected,
+  // Ctrl-C is the interrupt key. The paste keys paste, as typing does: left to the browser, whose
+  // paste the terminal takes as typed.
+  key(event) {
+    const letter = event.key.toLowerCase();
+    const control = event.ctrlKey && !event.altKey && !event.metaKey;
+    const command = event.metaKey && !event.ctrlKey && !event.altKey;
+    if (event.key === 'Tab') {
+      return false;
+    }
+    if ((control && letter === 'v') || (event.shiftKey && !event.ctrlKey && event.key === 'Insert')) {
+      return false;
+    }
+    const copy = (control && (letter === 'c' || event.key === 'Insert')) || (command && letter === 'c');
+    if (!copy || (control && letter === 'c' && !event.shiftKey && !this.terminal.hasSelection())) {
+      return true;
+    }
+    if (event.type === 'keydown' && this.terminal.hasSelection()) {
+      const text = this.terminal.getSelection();
+      // The terminal answers the copy that the command makes with the selection; where the command is
+      // refused, the clipboard's own interface is asked.
+      if (!document.execCommand('copy')) {
+        navigator.clipboard?.writeText(text).catch(() => {});
+      }
+      this.terminal.clearSelection();
+      event.preventDefault();
+    }
+    return false;
+  }
+
+  // The terminal's text, as it shows it: its lines, scrollback included, a line that it wrapped joined
+  // again, without trailing blanks or empty lines at the end.
+  screenLines() {
+    const buffer = this.terminal.buffer.active;
+    const lines = [];
+    for (let y = 0; y < buffer.length; ++y) {
+      const row = buffer.getLine(y);
+      const text = row.translateToString(true);
+      if (row.isWrapped && lines.length > 0) {
+        lines[lines.length - 1] += text;
+      } else {
+        lines.push(text);
+      }
+    }
+    while (lines.length > 0 && lines[lines.length - 1].trimEnd() === '') {
+      lines.pop();
+    }
+    return lines.map((line) => line.trimEnd());
+  }
+
+  // What was typed in the last run, as the line mode took it, with the line being typed; and whether
+  // the run read a file instead.
+  record() {
+    return { typed: this.lineMode.typed.join('') + this.lineMode.line.join(''), fromFile: this.fromFile };
+  }
+
   // What the keyboard typed at the terminal (or the on-screen keys).
   typed(data) {
     if (this.running) {
@@ -224,8 +281,9 @@ export class Console {
   }
 
   // Runs the program at the terminal until it ends, its standard input the keyboard or, when `file`
-  // is given, that file; resolves with how it ended.
-  async run(name, file = null) {
+  // is given, that file; resolves with how it ended. A `replay` types its next piece whenever the
+  // program would wait for the keyboard, until it has none.
+  async run(name, file = null, replay = null) {
     this.stop();
     const run = Symbol(name);
     this.current = run;
@@ -264,6 +322,12 @@ export class Console {
     // Standard input waits for the keyboard, or the file's next piece: meanwhile the read returns a
     // promise.
     imports.fd_read = (fd, iovs, count, nread) => {
+      if (fd === 0 && !file && !source.hasInput) {
+        const next = replay?.next();
+        if (next) {
+          lineMode.type(next);
+        }
+      }
       if (interrupted) {
         throw new Interrupted();
       }

@@ -16,6 +16,7 @@ export class LineMode {
     this.line = [];     // the characters of the line being typed
     this.lines = [];    // lines handed over and not yet read: Uint8Arrays; an empty one is an end of input
     this.waiter = null; // { resolve, reject } of a read that waits
+    this.typed = [];    // what was handed over, as typed: each line with its end, Ctrl-D as \x04, Ctrl-C as \x03
     this.onInterrupt = () => {};
   }
 
@@ -24,7 +25,7 @@ export class LineMode {
     for (const character of data.replace(/\x1b\[[0-9;?]*[A-Za-z~]|\x1bO./g, '')) {
       if (character === '\r' || character === '\n') {
         this.echo('\r\n');
-        this.handOver(this.line.join('') + '\n');
+        this.handOver(this.line.join('') + '\n', '\n');
       } else if (character === '\x7f' || character === '\b') {
         this.erase(1);
       } else if (character === '\x15') { // Ctrl-U
@@ -34,10 +35,12 @@ export class LineMode {
         this.erase(text.length - text.replace(/\S*\s*$/, '').length);
       } else if (character === '\x04') {
         // At the start of a line the end of input; after some text, that text without a line end.
-        this.handOver(this.line.join(''));
+        this.handOver(this.line.join(''), '\x04');
       } else if (character === '\x03') {
         this.echo('^C\r\n');
         this.line = [];
+        this.typed.length -= Math.min(this.lines.length, this.typed.length); // dropped unread, as never typed
+        this.typed.push('\x03');
         this.lines = [];
         this.onInterrupt();
       } else if (character >= ' ' || character === '\t') {
@@ -69,7 +72,9 @@ export class LineMode {
     this.echo('\b \b'.repeat(erased));
   }
 
-  handOver(text) {
+  // Hands `text` to the program; `ending` is what ended it, a line end or Ctrl-D.
+  handOver(text, ending) {
+    this.typed.push(ending === '\n' ? text : text + ending);
     this.line = [];
     this.lines.push(encoder.encode(text));
     if (this.waiter) {

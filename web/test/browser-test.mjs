@@ -30,6 +30,7 @@ import {
 } from './harness.mjs';
 import './cases/terminal.mjs';
 import './cases/files.mjs';
+import './cases/links.mjs';
 import './cases/phone.mjs';
 import './cases/everyone.mjs';
 import './cases/offline.mjs';
@@ -123,14 +124,18 @@ if (pictures) {
 async function launch(name) {
   const { launch: options, driver: command, capabilities } = browsers[name];
   if (command) {
+    // A driver serves one session at a time: each page has a driver of its own.
     mkdirSync(downloads, { recursive: true });
-    const driver = await startDriver(command, downloads);
     return {
       newPage: async () => {
-        const page = await Session.start(driver.address, capabilities);
-        return { page, errors: () => page.errors(), close: () => page.close() };
+        const driver = await startDriver(command, downloads);
+        const page = await Session.start(driver.address, capabilities).catch((error) => {
+          driver.close();
+          throw error;
+        });
+        return { page, errors: () => page.errors(), close: () => page.close().finally(() => driver.close()) };
       },
-      close: async () => driver.close(),
+      close: async () => {},
     };
   }
   const profile = mkdtempSync(join(tmpdir(), `consoleset-${name}-`));
@@ -186,10 +191,18 @@ for (const name of chosen.length > 0 ? chosen : ['chromium', 'firefox', 'webkit'
         continue;
       }
       const { page, errors, close } = await browser.newPage();
+      // Pages of a new browser of the same kind, for a case that hands something from one person's page
+      // to another's: a browser context, or WebDriver session, of their own.
+      const others = [];
+      const another = async () => {
+        const other = await browser.newPage();
+        others.push(other);
+        return other.page;
+      };
       try {
         const start = performance.now();
-        await run(page, engine, name);
-        const reported = await errors();
+        await run(page, engine, name, another);
+        const reported = [...await errors(), ...(await Promise.all(others.map((other) => other.errors()))).flat()];
         if (reported.length > 0) {
           throw new Error(`the page reported: ${reported.join('; ')}`);
         }
@@ -201,6 +214,7 @@ for (const name of chosen.length > 0 ? chosen : ['chromium', 'firefox', 'webkit'
         console.log(`FAILED  ${name}: ${title}\n${error.message}\n(screenshot: ${shot})`);
       } finally {
         await close().catch(() => {});
+        await Promise.all(others.map((other) => other.close().catch(() => {})));
       }
     }
   } finally {

@@ -117,6 +117,24 @@ export async function run(page, name) {
   await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
 }
 
+// Selects the terminal's visible row `row` (from 0) with the mouse, dragged along it from its start to
+// its end.
+export async function selectRow(page, row) {
+  const { left, right, middle } = await page.evaluate((n) => {
+    const box = document.querySelectorAll('.xterm-rows > div')[n].getBoundingClientRect();
+    return { left: box.left + 1, right: box.right - 2, middle: box.top + box.height / 2 };
+  }, row);
+  if (page instanceof Session) {
+    await page.drag(left, middle, right, middle);
+  } else {
+    await page.mouse.move(left, middle);
+    await page.mouse.down();
+    await page.mouse.move(right, middle, { steps: 5 });
+    await page.mouse.up();
+  }
+  await until('the selection', () => page.evaluate(() => window.consoleset.terminal.hasSelection()));
+}
+
 export async function typeLine(page, text) {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');

@@ -111,6 +111,15 @@ export class Session {
     await this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   }
 
+  // The mouse pressed at one point of the window and let go at another.
+  async drag(fromX, fromY, toX, toY) {
+    const at = (x, y) => ({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' });
+    await this.command('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse',
+      parameters: { pointerType: 'mouse' }, actions: [at(fromX, fromY), { type: 'pointerDown', button: 0 },
+        { ...at(toX, toY), duration: 200 }, { type: 'pointerUp', button: 0 }] }] });
+    await this.command('DELETE', '/actions');
+  }
+
   async goto(url) {
     await this.command('POST', '/url', { url });
     await this.collectErrors();
