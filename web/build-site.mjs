@@ -31,11 +31,22 @@ const copy = (from, to) => {
 const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;');
 
 rmSync(site, { recursive: true, force: true });
-for (const file of ['style.css', 'favicon.svg', 'app.js', 'suspend.js', 'console.js', 'linemode.js', 'keys.js',
-  'files.js', 'links.js']) {
+for (const file of ['style.css', 'favicon.svg', 'manifest.webmanifest', 'app.js', 'suspend.js', 'console.js',
+  'linemode.js', 'keys.js', 'files.js', 'links.js']) {
   copy(join(here, file), join(site, file));
 }
-;
+
+// The icons that an installed page shows, made from the one drawing, favicon.svg: as it is at the sizes
+// the manifest names, and on a background to the edges, the drawing within the middle four fifths, for
+// the maskable icon (a phone crops it to its own shape) and Apple's touch icon (which must be opaque).
+const drawing = readFileSync(join(here, 'favicon.svg'), 'utf8');
+const inner = drawing.replace(/^<svg[^>]*>/, '').replace(/<\/svg>\s*$/, '');
+const bled = '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><rect width="32" height="32" fill="#1a1a1a"/>' +
+  `<g transform="translate(16 16) scale(0.8) translate(-16 -16)">${inner}</g></svg>`;
+for (const [file, size, svg] of [['icon-192.png', 192, drawing], ['icon-512.png', 512, drawing],
+  ['icon-maskable-512.png', 512, bled], ['apple-touch-icon.png', 180, bled]]) {
+  execFileSync('rsvg-convert', ['--width', String(size), '--height', String(size), '--output', join(site, file)],
+    { input: svg });
 }
 const vendored = {
   '@xterm/xterm': [['lib/xterm.mjs', 'xterm/xterm.mjs'], ['css/xterm.css', 'xterm/xterm.css'],
