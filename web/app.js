@@ -118,37 +118,6 @@ const painted = new Promise((resolve) => {
   setTimeout(resolve, 1000);
 });
 
-// In place of the terminal, the words that say why a link's dialogue is not replayed, and a way to run
-// the program without it.
-function unreadable(section, name, reason) {
-  unable(section, `This link to a dialogue of ${name} cannot be read: ${reason}. Nothing was run. `);
-  const plain = document.createElement('a');
-  plain.href = `#${name}`;
-  plain.textContent = `Run ${name} on its own`;
-  section.querySelector('.unable').append(plain);
-}
-
-// What was typed in the dialogue that the address holds, to replay once the person asks; null where
-// it cannot be read, which is said in its place.
-async function sharedDialogue(section, name, shared) {
-  const hash = location.hash;
-  preloadTerminal();
-  const { typedIn, replayOf, Unreadable } = await import('./links.js');
-  let typed;
-  try {
-    typed = await typedIn(name, shared);
-  } catch (error) {
-    if (!(error instanceof Unreadable)) {
-      throw error;
-    }
-    unreadable(section, name, error.message || 'it was cut short or altered, or was not made by this page');
-    return null;
-  }
-  terminal?.stop();
-  await whenAsked(section, `Run ${name} with the shared input`);
-  return location.hash === hash ? replayOf(typed) : null;
-}
-
 // `byPerson`: whether a person chose the program (a link followed), rather than the address the page
 // was opened at.
 async function open(byPerson) {
@@ -180,8 +149,14 @@ async function open(byPerson) {
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
   let replay = null;
   if (shared !== null) {
-    replay = await sharedDialogue(section, name, shared);
-    if (!replay) {
+    const hash = location.hash;
+    preloadTerminal();
+    const { sharedReplay } = await import('./links.js');
+    replay = await sharedReplay(section, name, shared, () => {
+      terminal?.stop();
+      return whenAsked(section, `Run ${name} with the shared input`);
+    });
+    if (!replay || location.hash !== hash) {
       return;
     }
   } else if (!terminal && !byPerson) {

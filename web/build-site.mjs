@@ -122,7 +122,6 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
         <button type="button" class="again">Run it again</button>
         <span class="status" role="status"></span>
       </div>
-      <p class="link" hidden><label>Link <input type="url" readonly></label></p>
       <details class="manual" open>
         <summary>Manual page</summary>
         <div class="page">

@@ -148,6 +148,32 @@ export async function typedIn(name, shared) {
   }
 }
 
+// What was typed in the dialogue that a link holds (`shared`, its fragment after the program's name), to
+// replay once `ask` has resolved, when the person asked; null where it cannot be read, which is said in
+// the section in place of the terminal, with a way to run the program without it.
+export async function sharedReplay(section, name, shared, ask) {
+  let typed;
+  try {
+    typed = await typedIn(name, shared);
+  } catch (error) {
+    if (!(error instanceof Unreadable)) {
+      throw error;
+    }
+    const said = document.createElement('p');
+    said.className = 'unable';
+    said.textContent = `This link to a dialogue of ${name} cannot be read: ${error.message ||
+      'it was cut short or altered, or was not made by this page'}. Nothing was run. `;
+    const plain = document.createElement('a');
+    plain.href = `#${name}`;
+    plain.textContent = `Run ${name} on its own`;
+    said.append(plain);
+    section.querySelector('.terminal').replaceChildren(said);
+    return null;
+  }
+  await ask();
+  return replayOf(typed);
+}
+
 // Hands out what was typed a piece at a time, each piece what the line mode took at once: a line with
 // its end, a line handed over by the end-of-input key, the interrupt key, and last the line being typed.
 export function replayOf(typed) {
@@ -183,8 +209,17 @@ const touchScreen = matchMedia('(pointer: coarse)');
 // shares the link where the browser can (phones) and otherwise copies it, and shows it either way.
 export function wireLinks(section, terminal, name) {
   const status = section.querySelector('.status');
-  const shown = section.querySelector('.link');
-  const field = shown.querySelector('input');
+  // The link, once made, in a field of its own below the controls, to copy by hand where the page could not.
+  const shown = document.createElement('p');
+  shown.className = 'link';
+  shown.hidden = true;
+  const label = document.createElement('label');
+  const field = document.createElement('input');
+  field.type = 'url';
+  field.readOnly = true;
+  label.append('Link ', field);
+  shown.append(label);
+  section.querySelector('.controls').after(shown);
   section.querySelector('.copy').addEventListener('click', async () => {
     const lines = terminal.screenLines();
     status.textContent = lines.length === 0 ? `${name} has shown nothing to copy yet`

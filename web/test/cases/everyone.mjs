@@ -48,8 +48,10 @@ test('a screen reader can read back the last hundred lines of a long dialogue, i
 test('Tab reaches every control of a program, each showing its focus', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
+  const controls = ['file', 'save', 'copy', 'share', 'again'];
   const reached = new Set();
-  for (let n = 0; n < 40 && reached.size < 4; ++n) {
+  const all = () => controls.every((wanted) => [...reached].some((name) => name.includes(wanted)));
+  for (let n = 0; n < 40 && !all(); ++n) {
     await page.keyboard.press('Tab');
     const focused = await page.evaluate(() => {
       const element = document.activeElement;
@@ -65,7 +67,7 @@ test('Tab reaches every control of a program, each showing its focus', async (pa
     }
     reached.add(focused.name);
   }
-  for (const wanted of ['file', 'save', 'again']) {
+  for (const wanted of controls) {
     if (![...reached].some((name) => name.includes(wanted))) {
       throw new Error(`Tab never reached ${wanted}; it reached ${[...reached].join(', ')}`);
     }
