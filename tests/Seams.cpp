@@ -240,19 +240,13 @@ std::string droppedDigitRemembered(std::string input)
                                                             [&](std::size_t at) { return input[at] != '0'; });
     };
     const auto first = std::find_if(found.begin(), found.end(), drops);
-    if (first == found.end() || first + 1 == found.end()) {
-        return "";
-    }
-    bool changed = false;
-    for (auto m = found.end(); m-- != first + 1;) { // from the end, so that the positions before hold
-        if (significantDigits(input, *m).size() <= 15 && m->scale >= -22 && m->scale <= 22) {
-            continue;
+    for (auto m = found.end(); first != found.end() && m-- != first + 1;) { // from the end: positions before hold
+        if (significantDigits(input, *m).size() > 15 || m->scale < -22 || m->scale > 22) {
+            const bool hasPoint = input.find('.', m->begin) < m->end;
+            input.insert(m->end, hasPoint ? "1" : ".1");
         }
-        changed = true;
-        const bool hasPoint = input.find('.', m->begin) < m->end;
-        input.insert(m->end, hasPoint ? "1" : ".1");
     }
-    return changed ? input : "";
+    return input;
 }
 
 // Whether exprcalc's word, scanned by its rules, has -2147483648 as an operand of an operation
@@ -309,7 +303,7 @@ std::vector<bool> seamsCrossed(const std::string& program, const Generated& dial
             crossed.push_back(wrapped != input && modelOutput(program, wrapped, outputLimit) != output);
         } else if (s == seam::droppedThenMore) {
             const std::string remembered = droppedDigitRemembered(input);
-            crossed.push_back(!remembered.empty() && modelOutput(program, remembered, outputLimit) != output);
+            crossed.push_back(remembered != input && modelOutput(program, remembered, outputLimit) != output);
         } else {
             crossed.push_back(smallestAsOperand(input));
         }

@@ -246,17 +246,17 @@ export class Console {
     const lines = [];
     for (let y = 0; y < buffer.length; ++y) {
       const row = buffer.getLine(y);
-      const text = row.translateToString(true);
       if (row.isWrapped && lines.length > 0) {
-        lines[lines.length - 1] += text;
+        lines[lines.length - 1] += row.translateToString();
       } else {
-        lines.push(text);
+        lines.push(row.translateToString());
       }
     }
-    while (lines.length > 0 && lines[lines.length - 1].trimEnd() === '') {
-      lines.pop();
+    const text = lines.map((line) => line.trimEnd());
+    while (text.length > 0 && text[text.length - 1] === '') {
+      text.pop();
     }
-    return lines.map((line) => line.trimEnd());
+    return text;
   }
 
   // What was typed in the last run, as the line mode took it, with the line being typed; and whether

@@ -25,7 +25,7 @@ export class LineMode {
     for (const character of data.replace(/\x1b\[[0-9;?]*[A-Za-z~]|\x1bO./g, '')) {
       if (character === '\r' || character === '\n') {
         this.echo('\r\n');
-        this.handOver(this.line.join('') + '\n', '\n');
+        this.handOver(this.line.join(''), '\n');
       } else if (character === '\x7f' || character === '\b') {
         this.erase(1);
       } else if (character === '\x15') { // Ctrl-U
@@ -72,11 +72,12 @@ export class LineMode {
     this.echo('\b \b'.repeat(erased));
   }
 
-  // Hands `text` to the program; `ending` is what ended it, a line end or Ctrl-D.
-  handOver(text, ending) {
-    this.typed.push(ending === '\n' ? text : text + ending);
+  // Hands `line` to the program, ended by `ending`: a line end, which goes with it, or Ctrl-D, which
+  // does not.
+  handOver(line, ending) {
+    this.typed.push(line + ending);
     this.line = [];
-    this.lines.push(encoder.encode(text));
+    this.lines.push(encoder.encode(ending === '\n' ? line + ending : line));
     if (this.waiter) {
       this.waiter.resolve();
       this.waiter = null;

@@ -16,11 +16,11 @@
 // Replayed, each line is typed when the program next waits for input, so
 // that it is echoed after its prompt, as when it was typed.
 
-export const version = '1';
+const version = '1';
 const largest = 16 << 20; // bytes a link may unpack to: a link is short, what it holds need not be
 
 // Thrown when a link cannot be read; its message says why, in words for the person.
-export class Unreadable extends Error {}
+class Unreadable extends Error {}
 
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -99,7 +99,7 @@ function marked(mark, body) {
 }
 
 // The fragment of a link to `name`'s dialogue in which `typed` was typed.
-export async function fragmentOf(name, typed) {
+async function fragmentOf(name, typed) {
   const bytes = encoder.encode(typed);
   let packed = marked(0, bytes);
   if (typeof CompressionStream === 'function') {
@@ -116,7 +116,7 @@ export async function fragmentOf(name, typed) {
 }
 
 // What was typed in the dialogue that `shared` (the fragment after `name:`) holds; throws Unreadable.
-export async function typedIn(name, shared) {
+async function typedIn(name, shared) {
   const [given, data = ''] = shared.split(/:(.*)/s);
   if (given !== version) {
     throw new Unreadable('it was made by another version of this page, which this one cannot read');
@@ -176,14 +176,14 @@ export async function sharedReplay(section, name, shared, ask) {
 
 // Hands out what was typed a piece at a time, each piece what the line mode took at once: a line with
 // its end, a line handed over by the end-of-input key, the interrupt key, and last the line being typed.
-export function replayOf(typed) {
+function replayOf(typed) {
   const pieces = typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
-  return { next: () => pieces.shift() ?? null, get done() { return pieces.length === 0; } };
+  return { next: () => pieces.shift() ?? null };
 }
 
 // Puts `text` on the clipboard, within the click or key that asked for it; false where the browser
 // would not.
-export async function copyText(text) {
+async function copyText(text) {
   try {
     await navigator.clipboard.writeText(text);
     return true;
