@@ -30,8 +30,8 @@ const chosen = () => address().name;
 
 // The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
 // terminal keeps a phone busy for most of a second.
-const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linemode.js', 'vendor/xterm/xterm.mjs',
-  'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
+const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'linemode.js',
+  'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
 const terminalSheet = 'vendor/xterm/xterm.css';
 let preloaded = false;
 function preloadTerminal() {
