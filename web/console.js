@@ -210,8 +210,8 @@ export class Console {
   // moves on to the page's next control, as on any page, rather than keep the keyboard in the
   // terminal (a blank separates entries as well). With text selected, the copy keys copy it, as in
   // other terminals that sit in a window, and leave the program running; with nothing selected,
-  // Ctrl-C is the interrupt key. The paste keys paste, as typing does: left to the browser, whose
-  // paste the terminal takes as typed.
+  // Ctrl-C is the interrupt key, and Ctrl-Shift-C, the copy key of many terminals, does nothing. The
+  // paste keys paste, as typing does: left to the browser, whose paste the terminal takes as typed.
   key(event) {
     const letter = event.key.toLowerCase();
     const control = event.ctrlKey && !event.altKey && !event.metaKey;

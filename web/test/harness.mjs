@@ -146,6 +146,15 @@ export async function control(page, key) {
   await page.keyboard.up('Control');
 }
 
+// Ctrl-Shift and a letter's key, as the copy and paste keys of many terminals.
+export async function controlShift(page, letter) {
+  await page.keyboard.down('Control');
+  await page.keyboard.down('Shift');
+  await page.keyboard.press(`Key${letter.toUpperCase()}`);
+  await page.keyboard.up('Shift');
+  await page.keyboard.up('Control');
+}
+
 // Types a session's entries, each after its prompt, and waits for the screen at its end.
 export async function session(page, name, asked, entries, last) {
   let expected = '';

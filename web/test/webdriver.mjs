@@ -11,10 +11,13 @@ import { createServer } from 'node:net';
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 // WebDriver's codes for the keys the test presses.
 const keys = {
-  Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Control: '\uE009', PageUp: '\uE00E',
-  PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
-  ArrowDown: '\uE015', ...Object.fromEntries(Array.from({ length: 12 }, (_, n) => [`F${n + 1}`,
+  Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Shift: '\uE008', Control: '\uE009',
+  PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
+  ArrowRight: '\uE014', ArrowDown: '\uE015', ...Object.fromEntries(Array.from({ length: 12 }, (_, n) => [`F${n + 1}`,
     String.fromCharCode(0xE031 + n)])),
+  // A letter's key, as puppeteer names it.
+  ...Object.fromEntries(Array.from({ length: 26 }, (_, n) => [`Key${String.fromCharCode(65 + n)}`,
+    String.fromCharCode(97 + n)])),
 };
 const release = '\uE000';
 

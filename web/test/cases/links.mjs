@@ -4,8 +4,8 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  chooseFile, control, ended, open, origin, prompt, scratch, screen, selectRow, session, test, typeLine, until,
-  waitForScreen,
+  chooseFile, control, controlShift, ended, open, origin, prompt, scratch, screen, selectRow, session, test, typeLine,
+  until, waitForScreen,
 } from '../harness.mjs';
 
 const character = 'Enter a character: ';
@@ -36,6 +36,11 @@ test('copying: with text selected, Ctrl-C copies it and leaves the program runni
   await typeLine(page, '7');
   await waitForScreen(page, (text) => text === `${character}a\nIt's a letter\n${character}7\nIt's a number\n` +
     character.trimEnd(), 'the program to answer on');
+  // Ctrl-Shift-C, a terminal's copy key, never interrupts, even with nothing selected.
+  await controlShift(page, 'c');
+  await typeLine(page, 'b');
+  await waitForScreen(page, (text) => text === `${character}a\nIt's a letter\n${character}7\nIt's a number\n` +
+    `${character}b\nIt's a letter\n${character.trimEnd()}`, 'the program to answer after Ctrl-Shift-C');
   // Nothing selected: Ctrl-C is the interrupt key again.
   await control(page, 'c');
   await waitForScreen(page, `${character}^C\n[charkind was ended by the interrupt key; press Enter to run it again]`);
@@ -68,6 +73,23 @@ test('Copy dialogue copies the terminal\'s text of the run as plain lines', asyn
   await page.click('#posavg .copy');
   const copied = await until('the clipboard', () => readClipboard(page));
   if (copied !== `${await screen(page)}\n`) {
+    throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
+  }
+}, { only: ['chromium'], why: 'a test can read the clipboard in Chromium only' });
+
+test('Copy dialogue gives each line whole where the terminal wrapped it', async (page) => {
+  await page.browserContext().overridePermissions(origin, clipboard);
+  await open(page, 'posavg');
+  await waitForScreen(page, prompt.trimEnd());
+  // A line typed past the terminal's width, with blanks where it wraps, and then twelve prompts side by side.
+  const width = await page.evaluate(() => window.consoleset.terminal.cols);
+  const line = `3${' '.repeat(width - prompt.length)}9${' 6'.repeat(10)} -99`;
+  await typeLine(page, line);
+  const wanted = `${prompt}${line}\n${prompt.repeat(12)}Average of positive numbers: 6\n${ended('posavg')}`;
+  await waitForScreen(page, (text) => text === wanted, wanted);
+  await page.click('#posavg .copy');
+  const copied = await until('the clipboard', () => readClipboard(page));
+  if (copied !== `${wanted}\n`) {
     throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
   }
 }, { only: ['chromium'], why: 'a test can read the clipboard in Chromium only' });
