@@ -31,7 +31,8 @@ const chosen = () => address().name;
 // The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
 // terminal keeps a phone busy for most of a second.
 const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'linemode.js',
-  'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs', 'vendor/browser_wasi_shim/index.js'];
+  'variables.js', 'watched.js', 'source.js', 'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs',
+  'vendor/browser_wasi_shim/index.js'];
 const terminalSheet = 'vendor/xterm/xterm.css';
 let preloaded = false;
 function preloadTerminal() {
@@ -76,6 +77,7 @@ function loadTerminal() {
     import('./keys.js'),
     import('./files.js'),
     import('./links.js'),
+    import('./variables.js'),
     new Promise((resolve, reject) => {
       const sheet = document.createElement('link');
       sheet.rel = 'stylesheet';
@@ -98,6 +100,16 @@ function unable(section, words) {
 
 let terminal = null;
 const wired = new Set();
+const watching = new Map(); // each wired program's table of variables
+
+// Each program's source and the description of its variables, shown once the page is drawn (source.js).
+const sources = new Map();
+const showSource = (section, name) => {
+  if (!sources.has(name)) {
+    sources.set(name, import('./source.js').then(({ loadSource }) => loadSource(section, name)));
+  }
+  return sources.get(name);
+};
 
 // Opening the terminal goes in steps, each a task of its own, between which the page answers a tap or
 // a key: one long task would keep them waiting.
@@ -147,6 +159,7 @@ async function open(byPerson) {
     return;
   }
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
+  const shown = showSource(section, name);
   let replay = null;
   if (shared !== null) {
     const hash = location.hash;
@@ -168,12 +181,13 @@ async function open(byPerson) {
   }
   let loaded;
   try {
-    loaded = await Promise.all([loadTerminal(), compile(name)]);
+    loaded = await Promise.all([loadTerminal(), compile(name), shown]);
   } catch (error) {
     unable(section, `${name} could not be loaded: ${error.message}.`);
     return;
   }
-  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks }]] = loaded;
+  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks, copyText }, { Variables }], ,
+    { source, description }] = loaded;
   if (name !== chosen()) {
     return; // another was chosen meanwhile
   }
@@ -193,7 +207,9 @@ async function open(byPerson) {
     wireFiles(section, terminal, name);
     wireLinks(section, terminal, name);
     section.querySelector('.again').addEventListener('click', () => terminal.run(name));
+    watching.set(name, new Variables(section, name, description, copyText));
   }
+  const variables = watching.get(name);
   section.querySelector('.controls').hidden = false;
   await step();
   if (!touchTyping(terminal, section)) {
@@ -204,12 +220,17 @@ async function open(byPerson) {
     if (!file) {
       status.textContent = '';
     }
+    variables.clear();
+    source.mark(0);
   };
+  // Each time the program waits, a row of its variables, and its read is marked in the source.
+  terminal.onWait = (exports) => source.mark(variables.add(exports, false));
   // A program the browser stopped (a trap) is said beside the terminal too, which shows its output.
-  terminal.onEnd = (ended, outcome) => {
+  terminal.onEnd = (ended, outcome, exports) => {
     if (outcome.failure) {
       status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
+    source.mark(exports ? variables.add(exports, true) : 0);
   };
   await terminal.run(name, null, replay);
 }

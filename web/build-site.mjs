@@ -1,6 +1,7 @@
 // Builds the page into one folder that any static file server serves as it is:
 //
-//     node build-site.mjs <site folder> <folder of the .wasm programs> <top of the sources>
+//     node build-site.mjs <site folder> <folder of the page's copies of the programs>
+//       <folder of their Asyncify copies> <top of the sources>
 //
 // The page's text, the list of programs with the README's description of each,
 // and each program's section with its manual page (rendered from its .1 by
@@ -14,10 +15,12 @@ import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import hljs from 'highlight.js/lib/core';
+import cpp from 'highlight.js/lib/languages/cpp';
 
 const [site, programsFolder, asyncifyFolder, top] = process.argv.slice(2);
 if (!top) {
-  console.error('usage: node build-site.mjs <site folder> <folder of the .wasm programs> ' +
+  console.error('usage: node build-site.mjs <site folder> <folder of the page\'s copies of the programs> ' +
     '<folder of their Asyncify copies> <top of the sources>');
   process.exit(2);
 }
@@ -32,7 +35,8 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 
 rmSync(site, { recursive: true, force: true });
 for (const file of ['style.css', 'favicon.svg', 'manifest.webmanifest', 'app.js', 'suspend.js', 'console.js',
-  'linemode.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js']) {
+  'linemode.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'variables.js', 'watched.js', 'source.js',
+  'watch.css']) {
   copy(join(here, file), join(site, file));
 }
 
@@ -103,9 +107,9 @@ const list = programs.map(({ name, description }) =>
 const sections = programs.map(({ name, description }) => `    <section id="${name}" class="program" aria-labelledby="${name}-title">
       <h2 id="${name}-title">${name}</h2>
       <p>${description}</p>
-      <div class="terminal" role="region" aria-label="${name} at its terminal">
+      <div class="run"><div class="terminal" role="region" aria-label="${name} at its terminal">
         <noscript><p>The terminal runs the program with JavaScript and WebAssembly.</p></noscript>
-      </div>
+      </div><div class="variables" role="region" aria-label="${name}'s variables" tabindex="0"></div></div>
       <form class="line" hidden>
         <label>Line to type <input type="text" enterkeyhint="send" autocomplete="off" autocorrect="off"
           autocapitalize="off" spellcheck="false"></label>
@@ -122,6 +126,7 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
         <button type="button" class="again">Run it again</button>
         <span class="status" role="status"></span>
       </div>
+      <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="code-box"></div></details>
       <details class="manual" open>
         <summary>Manual page</summary>
         <div class="page">
@@ -156,6 +161,64 @@ writeFileSync(join(site, 'index.html'), page);
 for (const { name } of programs) {
   copy(join(programsFolder, `${name}.wasm`), join(site, 'bin', `${name}.wasm`));
   copy(join(asyncifyFolder, `${name}.wasm`), join(site, 'bin', 'asyncify', `${name}.wasm`));
+}
+
+// Each program's Main.cpp as the page shows it, highlighted here, so that no highlighter runs in the
+// browser: a line a span, its number given by the style sheet (and so not copied with the text), and
+// the blocks that the programs repeat folded to their first line, which becomes a button that opens
+// them. Beside it, the variables the page's copy shows (their description, from watch-copy.mjs)
+// with a few words on what each holds.
+hljs.registerLanguage('cpp', cpp);
+const meanings = JSON.parse(readFileSync(join(here, 'meanings.json'), 'utf8'));
+function sourceView(name) {
+  const code = readFileSync(join(top, name, 'Main.cpp'), 'utf8');
+  const lines = [];
+  let open = []; // the spans that a line ends inside of, opened again on the next
+  for (const line of hljs.highlight(code.replace(/\n$/, ''), { language: 'cpp' }).value.split('\n')) {
+    const reopened = open.join('');
+    for (const tag of line.matchAll(/<span[^>]*>|<\/span>/g)) {
+      if (tag[0] === '</span>') {
+        open.pop();
+      } else {
+        open.push(tag[0]);
+      }
+    }
+    lines.push(`${reopened}${line}${'</span>'.repeat(open.length)}`);
+  }
+  open = [];
+  let html = '';
+  let folded = false;
+  lines.forEach((line, index) => {
+    const plain = code.split('\n')[index];
+    const marker = plain.match(/^(\s*)\/\/\/\/ (.*) \/\/\/\/\s*$/);
+    if (marker && !marker[2].startsWith('end of ')) {
+      const indent = marker[1];
+      html += `<span class="l" data-n="${index + 1}">${indent}<button type="button" class="fold" ` +
+        `aria-expanded="false">${line.slice(line.indexOf(indent) + indent.length)}</button>\n</span>` +
+        '<span class="folded" hidden>';
+      folded = true;
+      return;
+    }
+    html += `<span class="l" data-n="${index + 1}">${line}\n</span>`;
+    if (marker && folded) {
+      html += '</span>';
+      folded = false;
+    }
+  });
+  return `<pre class="code" tabindex="0"><code>${html}</code></pre>\n`;
+}
+mkdirSync(join(site, 'source'));
+for (const { name } of programs) {
+  writeFileSync(join(site, 'source', `${name}.html`), sourceView(name));
+  const { variables, reads } = JSON.parse(readFileSync(join(programsFolder, `${name}.json`), 'utf8'));
+  const missing = variables.find((variable) => !meanings[name]?.[variable.name]);
+  if (missing) {
+    console.error(`meanings.json says nothing of ${name}'s ${missing.name}`);
+    process.exit(1);
+  }
+  writeFileSync(join(site, 'source', `${name}.json`), `${JSON.stringify({
+    variables: variables.map((variable) => ({ ...variable, meaning: meanings[name][variable.name] })), reads,
+  })}\n`);
 }
 
 // The service worker keeps every file of the site; its cache is named for the contents of this

@@ -154,6 +154,7 @@ export class Console {
     this.lastBreath = 0;       // when a program last paused for the terminal
     this.output = { chunks: [], size: 0, written: 0 }; // the last run's standard output, as kept
     this.onStart = () => {};
+    this.onWait = () => {};    // the program is about to wait for input; given its exports
     this.onEnd = () => {};
   }
 
@@ -335,6 +336,7 @@ export class Console {
         return read(fd, iovs, count, nread);
       }
       const wanted = new DataView(shim.inst.exports.memory.buffer).getUint32(iovs + 4, true);
+      this.onWait(shim.inst.exports);
       return Promise.race([source.whenInput(wanted), new Promise((resolve, reject) => {
         lineMode.onInterrupt = () => {
           interrupted = true;
@@ -390,7 +392,7 @@ export class Console {
     const said = outcome.interrupted ? `${name} was ended by the interrupt key`
       : outcome.failure ? `${name} failed: ${outcome.failure}` : `${name} ended with status ${outcome.status}`;
     this.echo(`${this.atLineStart ? '' : '\r\n'}[${said}; press Enter to run it again]`);
-    this.onEnd(name, outcome);
+    this.onEnd(name, outcome, shim.inst?.exports ?? null);
     return outcome;
   }
 

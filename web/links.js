@@ -33,7 +33,7 @@ export async function sharedReplay(section, name, shared, ask) {
 
 // Puts `text` on the clipboard, within the click or key that asked for it; false where the browser
 // would not.
-async function copyText(text) {
+export async function copyText(text) {
   try {
     await navigator.clipboard.writeText(text);
     return true;

@@ -35,6 +35,7 @@ import './cases/phone.mjs';
 import './cases/everyone.mjs';
 import './cases/offline.mjs';
 import './cases/unable.mjs';
+import './cases/watch.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
