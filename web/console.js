@@ -326,6 +326,7 @@ export class Console {
       if (fd === 0 && !file && !source.hasInput) {
         const next = replay?.next();
         if (next) {
+          this.onWait(shim.inst.exports); // where the program would have waited for it
           lineMode.type(next);
         }
       }

@@ -6,6 +6,7 @@ import {
   charkindModel, chooseFile, control, ended, entriesOf, expectedOutput, open, posavgModel, prompt, save,
   scratch, test, typeLine, until, waitForScreen,
 } from '../harness.mjs';
+import { watched } from './watch.mjs';
 
 test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, engine, browser) => {
   const entries = entriesOf(1000000, 4242);
@@ -23,6 +24,13 @@ test('posavg: a file of a million entries is its input, as a redirection gives i
   const status = await page.$eval('#posavg .status', (element) => element.textContent);
   if (!status.includes('million.txt')) {
     throw new Error(`the status says ${status}`);
+  }
+  // A row each time the program waited for the file's next piece, not one an entry, and the last as it ended.
+  const positive = entries.filter((entry) => entry > 0);
+  const last = `${positive.length}/${positive.reduce((sum, entry) => (sum + entry) | 0, 0)}/-99`;
+  const { rows } = await watched(page, 'posavg');
+  if (rows.length > 1000 || rows.at(-1) !== last) {
+    throw new Error(`the table holds ${rows.length} rows, the last ${rows.at(-1)}, not ${last}`);
   }
 });
 

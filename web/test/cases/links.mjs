@@ -7,6 +7,7 @@ import {
   chooseFile, control, controlShift, ended, open, origin, prompt, scratch, screen, selectRow, session, test, typeLine,
   until, waitForScreen,
 } from '../harness.mjs';
+import { rowsAre, watched } from './watch.mjs';
 
 const character = 'Enter a character: ';
 const clipboard = ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write'];
@@ -122,8 +123,11 @@ test('a link replays posavg\'s dialogue in another browser, its prompts between 
   await open(page, 'posavg');
   await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
   const shown = await screen(page);
+  const { rows } = await watched(page, 'posavg');
   const { other } = await replayed(page, another, 'posavg');
   await waitForScreen(other, (text) => text === shown, 'the same screen as the one shared');
+  // The replayed program waited as often, and held the same values each time.
+  await rowsAre(other, 'posavg', rows, []);
   // The person can go on: Enter runs it again.
   await other.keyboard.press('Enter');
   await waitForScreen(other, (text) => text === prompt.trimEnd(), 'a fresh start');
