@@ -1,0 +1,67 @@
+// Times posavg on a file of a million entries through the page, in Chromium, with the table of its
+// variables shown, against the same page running the WebAssembly download's module, which has no
+// table to read; prints the median of each and their ratio (the goal: at most 1.15).
+//
+//     node bench/page.mjs [runs]      after `cmake --preset web && cmake --build --preset web`
+//
+// Each run is a fresh browser context; the two pages take turns, so that a busy moment of the
+// machine falls on both.
+import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import {
+  chooseFile, ended, entriesOf, posavgModel, prompt, serve, top, until, waitForScreen,
+} from '../web/test/harness.mjs';
+
+const runs = Number(process.argv[2] ?? 7);
+const puppeteer = (await import(createRequire(join(top, 'web', 'package.json')).resolve('puppeteer-core'))).default;
+const site = join(top, 'build', 'web', 'site');
+const scratch = mkdtempSync(join(tmpdir(), 'consoleset-bench-page-'));
+// The page as it was before it watched: the download's module in place of the page's copy.
+const plain = join(scratch, 'plain');
+cpSync(site, plain, { recursive: true });
+cpSync(join(top, 'build', 'web', 'bin', 'posavg.wasm'), join(plain, 'bin', 'posavg.wasm'));
+
+const entries = entriesOf(1000000, 4242);
+const input = join(scratch, 'million.txt');
+writeFileSync(input, `${entries.join('\n')}\n-99\n`);
+const wanted = `${prompt}${posavgModel(entries)}\n${ended('posavg')}`;
+
+const browser = await puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
+  args: ['--no-sandbox'] });
+const servers = { watched: await serve(site), plain: await serve(plain) };
+const times = { watched: [], plain: [] };
+try {
+  for (let run = 0; run < runs; ++run) {
+    for (const kind of run % 2 === 0 ? ['watched', 'plain'] : ['plain', 'watched']) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      page.on('pageerror', (error) => console.error(kind, error.message));
+      await page.goto(`${servers[kind].origin}/index.html#posavg`);
+      await (await page.waitForSelector('#posavg .start')).click();
+      await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
+      await waitForScreen(page, prompt.trimEnd());
+      const start = performance.now();
+      await chooseFile(page, 'posavg', input);
+      await waitForScreen(page, wanted, 'the result', 300);
+      times[kind].push(performance.now() - start);
+      const rows = await page.$$eval('#posavg .variables tbody tr', (found) => found.length);
+      if (kind === 'watched' && rows < 2) {
+        throw new Error(`the watched page shows ${rows} rows`);
+      }
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  for (const { process } of Object.values(servers)) {
+    process.kill();
+  }
+}
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const [watched, today] = [median(times.watched), median(times.plain)];
+console.log(`posavg, 1000000 entries from a file through the page in Chromium (median of ${runs}):`);
+console.log(`  with its variables shown ${Math.round(watched)} ms, without ${Math.round(today)} ms, ` +
+  `ratio ${(watched / today).toFixed(2)} (goal <= 1.15)`);
+process.exit(0);
