@@ -77,7 +77,8 @@ if (onPage) {
   for (const file of ['package.json', ...readdirSync(web).filter((name) => name.endsWith('.js'))]) {
     cpSync(join(web, file), join(folder, file));
   }
-  const tests = readdirSync(join(web, 'test')).filter((name) => name.endsWith('.test.mjs'));
+  // The Node tests that need nothing built (the tool's test needs the build's copies and a compiler).
+  const tests = ['linkformat.test.mjs', 'linemode.test.mjs'];
   for (const file of tests) {
     cpSync(join(web, 'test', file), join(folder, 'test', file));
   }
