@@ -12,11 +12,11 @@
 // play is named as skipped, with the reason. A failing case saves a screenshot
 // next to the site. With --screenshot, it only takes the README's pictures of
 // the page: posavg's example session in Chromium, at a desktop's width and at
-// a phone's.
+// a phone's, and posavg waiting, with its variables and its source.
 //
 //     node test/browser-test.mjs <site folder> [chromium|firefox|webkit|
 //       firefox-without-promise-integration|firefox-without-webassembly ...]
-//     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>
+//     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png>
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
@@ -26,7 +26,7 @@ import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Session, startDriver } from './webdriver.mjs';
 import {
-  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, waitForScreen,
+  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, typeLine, until, waitForScreen,
 } from './harness.mjs';
 import './cases/terminal.mjs';
 import './cases/files.mjs';
@@ -39,10 +39,10 @@ import './cases/watch.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
-if (!site || (pictures && pictures.length !== 2)) {
+if (!site || (pictures && pictures.length !== 3)) {
   console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox|webkit|' +
     'firefox-without-promise-integration|firefox-without-webassembly ...]\n' +
-    '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png>');
+    '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png>');
   process.exit(2);
 }
 const firefox = (preferences) => ({
@@ -89,7 +89,7 @@ const browsers = {
 const server = await serveSite(site);
 
 if (pictures) {
-  const [desktopPicture, phonePicture] = pictures;
+  const [desktopPicture, phonePicture, watchingPicture] = pictures;
   const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
   const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium.launch });
   try {
@@ -98,9 +98,22 @@ if (pictures) {
     await page.setViewport({ width: 1100, height: 1110 });
     await open(page, 'posavg');
     await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
-    // The manual page folded, so that the list of programs shows below the terminal.
+    // The source and the manual page folded, so that the list of programs shows below the terminal.
+    await page.click('#posavg .source summary');
     await page.click('#posavg .manual summary');
     await page.screenshot({ path: desktopPicture });
+    // posavg waiting for its fourth entry: its variables so far, and its source with the read it waits in.
+    const waiting = await browser.newPage();
+    await waiting.setViewport({ width: 1100, height: 900 });
+    await open(waiting, 'posavg');
+    for (const entry of ['5', '-3', '10']) {
+      await typeLine(waiting, entry);
+    }
+    await until('the fourth row', () => waiting.evaluate(() =>
+      document.querySelectorAll('#posavg .variables tbody tr').length === 4));
+    await waiting.evaluate(() => document.querySelector('#posavg .source').scrollIntoView());
+    await waiting.evaluate(() => window.scrollBy(0, -document.querySelector('#posavg .run').offsetHeight - 40));
+    await waiting.screenshot({ path: watchingPicture });
     const small = await browser.newPage();
     await small.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });
     await open(small, 'posavg');
