@@ -63,7 +63,7 @@ text.split('\n').forEach((line, index) => {
   if (marker[1].startsWith('end of ')) {
     const open = blocks.at(-1);
     if (!open || open.last !== undefined) {
-      fail(Buffer.byteLength(text.split('\n').slice(0, index).join('\n')) + 1, 'a block ends that never began');
+      fail(undefined, 'a block ends that never began', index + 1);
     }
     open.last = index + 1;
   } else {
@@ -73,7 +73,7 @@ text.split('\n').forEach((line, index) => {
 const inBlock = (offset) => blocks.some(({ first, last }) => lineAt(offset) >= first && lineAt(offset) <= last);
 
 const kinds = { int: 'whole', float: 'single', char: 'character', 'signed char': 'character', bool: 'truth' };
-const kindOf = (variable) => kinds[variable.type.qualType.replace(/^static /, '')];
+const kindOf = (variable) => kinds[variable.type.qualType];
 
 const children = (node) => (node.inner ?? []).filter(Boolean);
 function* walk(node) {
