@@ -76,14 +76,16 @@ test('a file the tool cannot read fails with its file and line', () => {
   }
 });
 
-test('the page\'s copies import nothing beyond WASI and export their table', async () => {
-  const copies = readdirSync(join(build, 'watched')).filter((file) => file.endsWith('.wasm'));
-  assert.equal(copies.length, 12);
-  for (const file of copies) {
-    const module = await WebAssembly.compile(readFileSync(join(build, 'watched', file)));
+test('the site\'s modules import nothing beyond WASI and export their table', async () => {
+  const folders = [join(build, 'site', 'bin'), join(build, 'site', 'bin', 'asyncify')];
+  const modules = folders.flatMap((folder) => readdirSync(folder).filter((file) => file.endsWith('.wasm'))
+    .map((file) => join(folder, file)));
+  assert.equal(modules.length, 24);
+  for (const path of modules) {
+    const module = await WebAssembly.compile(readFileSync(path));
     assert.deepEqual([...new Set(WebAssembly.Module.imports(module).map(({ module: from }) => from))],
-      ['wasi_snapshot_preview1'], file);
+      ['wasi_snapshot_preview1'], path);
     assert.ok(WebAssembly.Module.exports(module).some(({ name, kind }) => name === 'consoleset_watched'
-      && kind === 'global'), file);
+      && kind === 'global'), path);
   }
 });
