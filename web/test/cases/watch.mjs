@@ -2,7 +2,7 @@
 // dialogue, read from the running program's memory, and the line of the read it waits in.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { axe, control, open, prompt, test, top, typeLine, until, waitForScreen } from '../harness.mjs';
+import { axe, control, open, origin, prompt, test, top, typeLine, until, waitForScreen } from '../harness.mjs';
 
 // The table's variables and rows (each row's values joined by /), and the lines marked in the source.
 export const watched = (page, name) => page.evaluate((program) => {
@@ -117,4 +117,13 @@ test('bookavg, charkind and primecheck: single precision, characters and truth v
     if (primeNames.join() !== 'number,isPrime,i') {
       throw new Error(`the table names ${primeNames.join(', ')}`);
     }
-  }, { only: ['chromium'], why: 'the values are the same bytes in every engine: one engine is enough' });
+    // Copy variables gives the table as tab-separated text.
+    await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+      'clipboard-sanitized-write']);
+    await page.click('#primecheck .variables button');
+    const copied = await until('the clipboard', () => page.evaluate(() => navigator.clipboard.readText()));
+    if (copied !== 'number\tisPrime\ti\n0\ttrue\t2\n97\ttrue\t10\n') {
+      throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
+    }
+  }, { only: ['chromium'], why: 'the values are the same bytes in every engine, and a test can read the clipboard ' +
+    'in Chromium only' });
