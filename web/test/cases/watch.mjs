@@ -79,16 +79,18 @@ test('bookavg, charkind and primecheck: single precision, characters and truth v
     await open(page, 'bookavg');
     await waitForScreen(page, 'Enter book price:');
     // The program sets `price` to 0 before each read.
+    // Each entry once the program waits for it: typed ahead, two lines would be read at one wait.
     const read = lineOf('bookavg', 'readSingle(price)');
-    for (const entry of ['12.5', '3.25']) {
+    const rows = ['0/0/0'];
+    await rowsAre(page, 'bookavg', rows, [read]);
+    for (const [entry, row] of [['12.5', '12.5/0/1'], ['3.25', '15.75/0/2'], ['0.1', '15.85/0/3'],
+      ['16777217', '16777232/0/4']]) {
       await typeLine(page, entry);
+      rows.push(row);
+      await rowsAre(page, 'bookavg', rows, [read]);
     }
-    await rowsAre(page, 'bookavg', ['0/0/0', '12.5/0/1', '15.75/0/2'], [read]);
-    await typeLine(page, '0.1');
-    await typeLine(page, '16777217');
     await typeLine(page, '-99');
-    const { names } = await rowsAre(page, 'bookavg', ['0/0/0', '12.5/0/1', '15.75/0/2', '15.85/0/3',
-      '16777232/0/4', '16777232/-99/4'], []);
+    const { names } = await rowsAre(page, 'bookavg', [...rows, '16777232/-99/4'], []);
     if (names.join() !== 'totalPrice,price,numberOfBooks') {
       throw new Error(`the table names ${names.join(', ')}`);
     }
@@ -97,11 +99,14 @@ test('bookavg, charkind and primecheck: single precision, characters and truth v
     await open(page, 'charkind');
     await waitForScreen(page, 'Enter a character:');
     // `letter` holds each byte the program read, the line's end last; é is two bytes.
-    await typeLine(page, 'a');
-    await typeLine(page, 'é');
-    await typeLine(page, 'b c');
     const classified = lineOf('charkind', 'readBlock()');
-    await rowsAre(page, 'charkind', ['127', "'\\n' 10", "'\\n' 10", "'\\n' 10"], [classified]);
+    const letters = ['127'];
+    for (const line of ['a', 'é', 'b c']) {
+      await rowsAre(page, 'charkind', letters, [classified]);
+      await typeLine(page, line);
+      letters.push("'\\n' 10");
+    }
+    await rowsAre(page, 'charkind', letters, [classified]);
     // A line handed over by Ctrl-D, without its end, then the end of the input.
     await page.keyboard.type('é');
     await control(page, 'd');
