@@ -99,8 +99,7 @@ function unable(section, words) {
 }
 
 let terminal = null;
-const wired = new Set();
-const watching = new Map(); // each wired program's table of variables
+const wired = new Map(); // each wired program's table of variables
 
 // Each program's source and the description of its variables, shown once the page is drawn (source.js).
 const sources = new Map();
@@ -202,14 +201,13 @@ async function open(byPerson) {
     return;
   }
   if (!wired.has(name)) {
-    wired.add(name);
     wireKeys(section, terminal);
     wireFiles(section, terminal, name);
     wireLinks(section, terminal, name);
     section.querySelector('.again').addEventListener('click', () => terminal.run(name));
-    watching.set(name, new Variables(section, name, description, copyText));
+    wired.set(name, new Variables(section, name, description, copyText));
   }
-  const variables = watching.get(name);
+  const variables = wired.get(name);
   section.querySelector('.controls').hidden = false;
   await step();
   if (!touchTyping(terminal, section)) {

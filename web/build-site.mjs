@@ -186,11 +186,11 @@ function sourceView(name) {
     lines.push(`${reopened}${line}${'</span>'.repeat(open.length)}`);
   }
   open = [];
+  const plain = code.split('\n');
   let html = '';
   let folded = false;
   lines.forEach((line, index) => {
-    const plain = code.split('\n')[index];
-    const marker = plain.match(/^(\s*)\/\/\/\/ (.*) \/\/\/\/\s*$/);
+    const marker = plain[index].match(/^(\s*)\/\/\/\/ (.*) \/\/\/\/\s*$/);
     if (marker && !marker[2].startsWith('end of ')) {
       const indent = marker[1];
       html += `<span class="l" data-n="${index + 1}">${indent}<button type="button" class="fold" ` +
