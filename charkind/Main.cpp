@@ -54,16 +54,15 @@ int main()
     // The answer to every byte, worked out once by the rules, each byte taken as a signed code.
     static std::array<Answer, 256> answers{};
     for (int code = -128; code <= 127; ++code) {
-        letter = static_cast<signed char>(code);
         Answer answer = specialAnswer;
-        if (isWhiteSpace(letter)) {
+        if (isWhiteSpace(code)) {
             answer = none;
-        } else if ((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')) {
+        } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
             answer = letterAnswer;
-        } else if (letter >= '0' && letter <= '9') {
+        } else if (code >= '0' && code <= '9') {
             answer = numberAnswer;
         }
-        answers[static_cast<unsigned char>(letter)] = answer;
+        answers[static_cast<unsigned char>(code)] = answer;
     }
 
     //// system read: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
@@ -121,6 +120,7 @@ int main()
             return fault("write", errno);
         }
         used = 0;
+        letter = ' '; // the pass that waits for more input has set `letter` to a blank, as every pass does
         const auto held = readBlock();
         if (held == 0) {
             break; // the input has ended: the prompt that was waiting is the last output

@@ -62,6 +62,35 @@ test('a variable at the top of a loop body is shown as each pass declares it, an
     ['8/0/0', '8/4/0', '8/9/0', '0/12/3']);
 });
 
+test('each kind of value is shown as the program holds it', () => {
+  // A table at 0: the read's line, then the address of each variable, each value at 64 and on.
+  const cases = [
+    ['whole', (view) => view.setInt32(64, -2147483648, true), '-2147483648'],
+    ['single', (view) => view.setFloat32(64, 0.1, true), '0.1'],
+    ['single', (view) => view.setFloat32(64, 15.85, true), '15.85'],
+    ['single', (view) => view.setFloat32(64, 16777216, true), '16777216'],
+    ['single', (view) => view.setFloat32(64, -0, true), '-0'],
+    ['single', (view) => view.setFloat32(64, -Infinity, true), '-Infinity'],
+    ['character', (view) => view.setUint8(64, 97), "'a' 97"],
+    ['character', (view) => view.setUint8(64, 0xC3), '-61'],
+    ['character', (view) => view.setUint8(64, 0xA9), '-87'],
+    ['character', (view) => view.setUint8(64, 10), "'\\n' 10"],
+    ['character', (view) => view.setUint8(64, 127), '127'],
+    ['truth', (view) => view.setUint8(64, 1), 'true'],
+    ['truth', (view) => view.setUint8(64, 0), 'false'],
+  ];
+  for (const [kind, store, shown] of cases) {
+    const memory = new WebAssembly.Memory({ initial: 1 });
+    const view = new DataView(memory.buffer);
+    view.setUint32(0, 7, true);
+    view.setUint32(4, 64, true);
+    view.setUint32(8, 0, true);
+    store(view);
+    const description = { variables: [{ name: 'shown', kind }, { name: 'undeclared', kind }] };
+    assert.deepEqual(rowOf(description, memory, 0), { line: 7, values: [shown, ''] }, `${kind} ${shown}`);
+  }
+});
+
 test('a file the tool cannot read fails with its file and line', () => {
   for (const [text, line, words] of [
     ['int main()\n{\n    int x = ;\n}\n', 3, 'clang cannot read the file'],

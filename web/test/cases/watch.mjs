@@ -74,7 +74,7 @@ test('posavg\'s source, its variables as the dialogue goes, and the read it wait
   await rowsAre(page, 'posavg', ['0/0/0', '1/7/7', '1/7/7'], []);
 });
 
-test('bookavg, charkind and primecheck: single precision, characters and truth values as the program holds them',
+test('bookavg, charkind, exprcalc and primecheck: single precision, characters and truth values as held',
   async (page) => {
     await open(page, 'bookavg');
     await waitForScreen(page, 'Enter book price:');
@@ -98,21 +98,35 @@ test('bookavg, charkind and primecheck: single precision, characters and truth v
     await page.goto('about:blank');
     await open(page, 'charkind');
     await waitForScreen(page, 'Enter a character:');
-    // `letter` holds each byte the program read, the line's end last; é is two bytes.
+    // Each pass sets `letter` to a blank before its read, so it is a blank whenever the program waits.
     const classified = lineOf('charkind', 'readBlock()');
-    const letters = ['127'];
+    const blank = "' ' 32";
+    const letters = [blank];
     for (const line of ['a', 'é', 'b c']) {
       await rowsAre(page, 'charkind', letters, [classified]);
       await typeLine(page, line);
-      letters.push("'\\n' 10");
+      letters.push(blank);
     }
     await rowsAre(page, 'charkind', letters, [classified]);
     // A line handed over by Ctrl-D, without its end, then the end of the input.
     await page.keyboard.type('é');
     await control(page, 'd');
-    await rowsAre(page, 'charkind', ['127', "'\\n' 10", "'\\n' 10", "'\\n' 10", '-87'], [classified]);
+    await rowsAre(page, 'charkind', [...letters, blank], [classified]);
     await control(page, 'd');
-    await rowsAre(page, 'charkind', ['127', "'\\n' 10", "'\\n' 10", "'\\n' 10", '-87', '-87'], []);
+    await rowsAre(page, 'charkind', [...letters, blank, blank], []);
+
+    // exprcalc waits inside its word when a piece of it is handed over by Ctrl-D.
+    await page.goto('about:blank');
+    await open(page, 'exprcalc');
+    await waitForScreen(page, 'Enter expression:');
+    const first = lineOf('exprcalc', 'std::cin >> std::ws');
+    const inWord = lineOf('exprcalc', 'character = std::cin.get()');
+    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0"], [first]);
+    await page.keyboard.type('7*');
+    await control(page, 'd');
+    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0", "42/7/0/'*' 42/7"], [inWord]);
+    await typeLine(page, '6');
+    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0", "42/7/0/'*' 42/7", "10/7/6/'*' 42/6"], []);
 
     await page.goto('about:blank');
     await open(page, 'primecheck');
