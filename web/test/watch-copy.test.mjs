@@ -65,27 +65,27 @@ test('a variable at the top of a loop body is shown as each pass declares it, an
 test('each kind of value is shown as the program holds it', () => {
   // A table at 0: the read's line, then the address of each variable, each value at 64 and on.
   const cases = [
-    ['whole', (view) => view.setInt32(64, -2147483648, true), '-2147483648'],
-    ['single', (view) => view.setFloat32(64, 0.1, true), '0.1'],
-    ['single', (view) => view.setFloat32(64, 15.85, true), '15.85'],
-    ['single', (view) => view.setFloat32(64, 16777216, true), '16777216'],
-    ['single', (view) => view.setFloat32(64, -0, true), '-0'],
-    ['single', (view) => view.setFloat32(64, -Infinity, true), '-Infinity'],
-    ['character', (view) => view.setUint8(64, 97), "'a' 97"],
-    ['character', (view) => view.setUint8(64, 0xC3), '-61'],
-    ['character', (view) => view.setUint8(64, 0xA9), '-87'],
-    ['character', (view) => view.setUint8(64, 10), "'\\n' 10"],
-    ['character', (view) => view.setUint8(64, 127), '127'],
-    ['truth', (view) => view.setUint8(64, 1), 'true'],
-    ['truth', (view) => view.setUint8(64, 0), 'false'],
+    ['whole', 'setInt32', -2147483648, '-2147483648'],
+    ['single', 'setFloat32', 0.1, '0.1'],
+    ['single', 'setFloat32', 15.85, '15.85'],
+    ['single', 'setFloat32', 16777216, '16777216'],
+    ['single', 'setFloat32', -0, '-0'],
+    ['single', 'setFloat32', -Infinity, '-Infinity'],
+    ['character', 'setUint8', 97, "'a' 97"],
+    ['character', 'setUint8', 0xC3, '-61'],
+    ['character', 'setUint8', 0xA9, '-87'],
+    ['character', 'setUint8', 10, "'\\n' 10"],
+    ['character', 'setUint8', 127, '127'],
+    ['truth', 'setUint8', 1, 'true'],
+    ['truth', 'setUint8', 0, 'false'],
   ];
-  for (const [kind, store, shown] of cases) {
+  for (const [kind, setter, value, shown] of cases) {
     const memory = new WebAssembly.Memory({ initial: 1 });
     const view = new DataView(memory.buffer);
     view.setUint32(0, 7, true);
     view.setUint32(4, 64, true);
     view.setUint32(8, 0, true);
-    store(view);
+    view[setter](64, value, true);
     const description = { variables: [{ name: 'shown', kind }, { name: 'undeclared', kind }] };
     assert.deepEqual(rowOf(description, memory, 0), { line: 7, values: [shown, ''] }, `${kind} ${shown}`);
   }
