@@ -1,9 +1,7 @@
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <iostream>
 #include <string_view>
 #include <system_error>
@@ -11,7 +9,7 @@
 
 int main()
 {
-    static signed char letter = ' '; // static, like the tables below: see passes apart
+    signed char letter = ' ';
 
     //// fault report: the same text in every program ////
     // Lost output or unreadable input is reported with the error number taken where the failure
@@ -21,49 +19,6 @@ int main()
         return 1;
     };
     //// end of fault report ////
-
-    const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
-
-    // Each pass of the dialogue sets `letter` to a blank, writes the prompt, reads into `letter` the
-    // next character that is not white space, and answers it. The passes are run here over a whole
-    // block of the input that has already arrived: a byte's reply is its answer followed by the next
-    // pass's prompt, and white space, which the read skips, has an empty reply. Replies are padded to
-    // one size and looked up by the byte, so that none costs a branch on its kind.
-    static constexpr std::string_view prompt = "Enter a character: ";
-    enum Answer : std::uint8_t { none, letterAnswer, numberAnswer, specialAnswer };
-    static constexpr std::array<std::string_view, 4> answerTexts = {"", "It's a letter\n", "It's a number\n",
-                                                                    "It's a special character\n"};
-    // For each answer, its text and the next prompt, padded with zeros to one size; none for white space.
-    constexpr std::size_t padded = 48;
-    static constexpr auto paddedReplies = [] {
-        std::array<std::array<char, padded>, 4> replies{};
-        for (std::size_t answer = letterAnswer; answer < replies.size(); ++answer) {
-            std::copy(answerTexts[answer].begin(), answerTexts[answer].end(), replies[answer].begin());
-            std::copy(prompt.begin(), prompt.end(), replies[answer].begin() + answerTexts[answer].size());
-        }
-        return replies;
-    }();
-    static constexpr auto replyLengths = [] {
-        std::array<std::size_t, 4> lengths{};
-        for (std::size_t answer = letterAnswer; answer < lengths.size(); ++answer) {
-            lengths[answer] = answerTexts[answer].size() + prompt.size();
-        }
-        return lengths;
-    }();
-
-    // The answer to every byte, worked out once by the rules, each byte taken as a signed code.
-    static std::array<Answer, 256> answers{};
-    for (int code = -128; code <= 127; ++code) {
-        Answer answer = specialAnswer;
-        if (isWhiteSpace(code)) {
-            answer = none;
-        } else if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
-            answer = letterAnswer;
-        } else if (code >= '0' && code <= '9') {
-            answer = numberAnswer;
-        }
-        answers[static_cast<unsigned char>(code)] = answer;
-    }
 
     //// system read: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
     // The input is taken straight from the system, a block at a time: a read hands over whatever has
@@ -81,17 +36,111 @@ int main()
     };
     //// end of system read ////
 
-    // The replies are gathered and written in large blocks, and everything is flushed before each
-    // read from the system, the only place where the program can wait.
+    //// block reader: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
+    // Entries are taken byte by byte from the block, and what the program writes is gathered in a
+    // block of its own. Before each read from the system, the only place where the program can wait,
+    // the gathered output is handed to std::cout and everything is flushed: the prompts are out
+    // whenever the program waits, and input that has already arrived, from a file or a pipe, costs
+    // neither a system call an entry nor a call through the streams a prompt, which with some C++
+    // libraries costs more than reading the entry.
     std::ios::sync_with_stdio(false);
-    static std::array<char, 262144> replies{};
-    std::size_t used = 0;
+    static std::array<char, 262144> output{}; // charkind writes some forty bytes for each it reads
+    // The reader's state: static on WebAssembly, where the passes of the dialogue run apart from main
+    // (see passes apart) and reach it directly, not through a pointer; elsewhere locals, which the
+    // compiler keeps in registers from one pass to the next.
+#if defined(__wasm__)
+#define READER_STATE static
+#else
+#define READER_STATE
+#endif
+    READER_STATE std::size_t outputHeld = 0;
+    READER_STATE std::size_t taken = 0;
+    READER_STATE std::size_t held = 0;
+    READER_STATE bool inputEnded = false; // once the end of the input is read, no later read waits for more
+    READER_STATE int writeError = 0;      // the error number of a failed write, 0 while output is fine
+    READER_STATE int readError = 0;       // the error number of a failed read, 0 while input is fine
+    // Hands the gathered output to std::cout; false once output is lost.
+    const auto handOver = [&] {
+        std::cout.write(output.data(), static_cast<std::streamsize>(outputHeld));
+        outputHeld = 0;
+        return static_cast<bool>(std::cout);
+    };
+    // Writes `text`. Once output is lost, the error is kept, no read waits for more input, and the
+    // program reports it when it ends (allWell, below).
+    const auto write = [&](std::string_view text) {
+        if (output.size() - outputHeld < text.size() && !handOver() && writeError == 0) {
+            writeError = errno;
+        }
+        outputHeld += text.copy(output.data() + outputHeld, text.size());
+    };
+    // Reads the next block, once everything is out; false at the end of the input, on a read error,
+    // or once output is lost.
+    const auto refill = [&] {
+        taken = 0;
+        held = 0;
+        if (!inputEnded && writeError == 0 && readError == 0) {
+            if (!handOver() || !std::cout.flush()) {
+                writeError = errno;
+            } else if (const auto got = readBlock(); got > 0) {
+                held = static_cast<std::size_t>(got);
+            } else if (got == 0) {
+                inputEnded = true;
+            } else {
+                readError = errno;
+            }
+        }
+        return held > 0;
+    };
+    // The next byte, left in the input; EOF when there is none. Kept small, so that the compiler
+    // puts it inline where each byte is read.
+    const auto peek = [&]() -> int {
+        if (taken == held) [[unlikely]] {
+            if (!refill()) {
+                return EOF;
+            }
+        }
+        return static_cast<unsigned char>(block[taken]);
+    };
+    const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
+    // Hands over what is still gathered; false, once the fault is reported, when output was lost or
+    // input could not be read.
+    const auto allWell = [&] {
+        if (writeError == 0 && !handOver()) {
+            writeError = errno;
+        }
+        if (writeError != 0) {
+            fault("write", writeError);
+        } else if (readError != 0) {
+            fault("read", readError);
+        }
+        return writeError == 0 && readError == 0;
+    };
+    //// end of block reader ////
+
+    //// character reader: charkind's own ////
+    // A character: white space skipped, then the next byte, taken as a signed byte whatever the
+    // platform's char is. At the end of the input, or when it cannot be read, the read fails and
+    // leaves `target` as it was.
+    const auto readCharacter = [&](signed char& target) {
+        int next = peek();
+        while (isWhiteSpace(next)) {
+            ++taken;
+            next = peek();
+        }
+        if (next == EOF) {
+            return false;
+        }
+        ++taken;
+        target = static_cast<signed char>(next);
+        return true;
+    };
+    //// end of character reader ////
 
     //// passes apart: the same text in posavg, posproduct, bookavg and charkind ////
     // WebAssembly engines compile a function quickly first and, once it has run a while, again for
     // speed, but only for the calls made after that: a loop in main, which is called once, would run
-    // its quick code to the end. There, the passes of the dialogue run in a function of their own,
-    // called again for each stretch of the input; elsewhere the compiler puts the function inline.
+    // its quick code to the end. There, each pass of the dialogue is a call of its own; elsewhere the
+    // compiler puts the pass inline.
 #if defined(__wasm__)
 #define PASSES_APART __attribute__((noinline))
 #else
@@ -99,49 +148,29 @@ int main()
 #endif
     //// end of passes apart ////
 
-    // The passes for the bytes from `first` to `end` of the block, their replies put in from `length`
-    // on; the replies' new length.
-    const auto passes = [](std::size_t first, std::size_t end, std::size_t length) PASSES_APART {
-        for (std::size_t i = first; i < end; ++i) {
-            letter = static_cast<signed char>(block[i]);
-            const Answer answer = answers[static_cast<unsigned char>(letter)];
-            std::memcpy(replies.data() + length, paddedReplies[answer].data(), padded);
-            length += replyLengths[answer];
+    // A pass of the dialogue: a prompt, a read and an answer; false once the input has ended, where
+    // the prompt that was waiting is the last output.
+    const auto pass = [&]() PASSES_APART {
+        letter = ' ';
+        write("Enter a character: ");
+        if (!readCharacter(letter)) {
+            return false;
         }
-        return length;
+        if ((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z')) {
+            write("It's a letter\n");
+        } else if (letter >= '0' && letter <= '9') {
+            write("It's a number\n");
+        } else {
+            write("It's a special character\n");
+        }
+        return true;
     };
-
-    std::cout << prompt; // the first pass
-    if (!std::cout) {
-        return fault("write", errno);
-    }
-    for (;;) {
-        if (!std::cout.write(replies.data(), static_cast<std::streamsize>(used)).flush()) {
-            return fault("write", errno);
-        }
-        used = 0;
-        letter = ' '; // the pass that waits for more input has set `letter` to a blank, as every pass does
-        const auto held = readBlock();
-        if (held == 0) {
-            break; // the input has ended: the prompt that was waiting is the last output
-        }
-        if (held < 0) {
-            return fault("read", errno);
-        }
-        // Answer each byte, and prompt for the next: as many bytes at a time as the buffer has room for.
-        for (std::size_t i = 0; i < static_cast<std::size_t>(held);) {
-            if (replies.size() - used < padded) {
-                if (!std::cout.write(replies.data(), static_cast<std::streamsize>(used))) {
-                    return fault("write", errno);
-                }
-                used = 0;
-            }
-            const std::size_t end = std::min(static_cast<std::size_t>(held), i + (replies.size() - used) / padded);
-            used = passes(i, end, used);
-            i = end;
-        }
+    while (pass()) {
     }
 
+    if (!allWell()) {
+        return 1;
+    }
     if (!std::cout.flush()) {
         return fault("write", errno);
     }

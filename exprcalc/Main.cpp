@@ -23,6 +23,30 @@ int main()
     };
     //// end of fault report ////
 
+    //// wrapping add: the same text in exprcalc, posavg, bookavg, signavg and fibline ////
+    // The sum of two whole numbers, wrapped to 32 bits: added as unsigned numbers, whose overflow is
+    // defined, and taken back as the signed number with the same bits.
+    const auto wrappingAdd = [](int augend, int addend) {
+        return static_cast<int>(static_cast<std::uint32_t>(augend) + static_cast<std::uint32_t>(addend));
+    };
+    //// end of wrapping add ////
+
+    //// wrapping subtract: exprcalc's own ////
+    // The difference of two whole numbers, wrapped to 32 bits: subtracted as unsigned numbers, whose
+    // overflow is defined, and taken back as the signed number with the same bits.
+    const auto wrappingSubtract = [](int minuend, int subtrahend) {
+        return static_cast<int>(static_cast<std::uint32_t>(minuend) - static_cast<std::uint32_t>(subtrahend));
+    };
+    //// end of wrapping subtract ////
+
+    //// wrapping multiply: the same text in exprcalc and posproduct ////
+    // The product of two whole numbers, wrapped to 32 bits: multiplied as unsigned numbers, whose
+    // overflow is defined, and taken back as the signed number with the same bits.
+    const auto wrappingMultiply = [](int multiplicand, int multiplier) {
+        return static_cast<int>(static_cast<std::uint32_t>(multiplicand) * static_cast<std::uint32_t>(multiplier));
+    };
+    //// end of wrapping multiply ////
+
     const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
 
     std::cout << "Enter expression: " << std::flush;
@@ -39,11 +63,9 @@ int main()
         // Every other byte counts as a digit, taken as a signed byte whatever the platform's char is.
         digit = static_cast<signed char>(character) - '0';
         if (opertor == ' ') {
-            firstNumber =
-                static_cast<int>(static_cast<std::uint32_t>(firstNumber) * 10U + static_cast<std::uint32_t>(digit));
+            firstNumber = wrappingAdd(wrappingMultiply(firstNumber, 10), digit);
         } else {
-            secondNumber =
-                static_cast<int>(static_cast<std::uint32_t>(secondNumber) * 10U + static_cast<std::uint32_t>(digit));
+            secondNumber = wrappingAdd(wrappingMultiply(secondNumber, 10), digit);
         }
     }
     if (std::cin.bad() || std::ferror(stdin) != 0) {
@@ -51,28 +73,17 @@ int main()
     }
 
     if (opertor == '*') {
-        std::cout << "Result: "
-                  << static_cast<int>(static_cast<std::uint32_t>(firstNumber) *
-                                      static_cast<std::uint32_t>(secondNumber))
-                  << '\n';
+        std::cout << "Result: " << wrappingMultiply(firstNumber, secondNumber) << '\n';
     } else if (opertor == '/' && secondNumber != 0) {
         // Dividing by -1 is a negation: done as a division, the smallest number would trap.
-        std::cout << "Result: "
-                  << (secondNumber == -1 ? static_cast<int>(0U - static_cast<std::uint32_t>(firstNumber))
-                                         : firstNumber / secondNumber)
+        std::cout << "Result: " << (secondNumber == -1 ? wrappingSubtract(0, firstNumber) : firstNumber / secondNumber)
                   << '\n';
     } else if (opertor == '%' && secondNumber != 0) {
         std::cout << "Result: " << (secondNumber == -1 ? 0 : firstNumber % secondNumber) << '\n';
     } else if (opertor == '+') {
-        std::cout << "Result: "
-                  << static_cast<int>(static_cast<std::uint32_t>(secondNumber) +
-                                      static_cast<std::uint32_t>(firstNumber))
-                  << '\n';
+        std::cout << "Result: " << wrappingAdd(secondNumber, firstNumber) << '\n';
     } else if (opertor == '-') {
-        std::cout << "Result: "
-                  << static_cast<int>(static_cast<std::uint32_t>(firstNumber) -
-                                      static_cast<std::uint32_t>(secondNumber))
-                  << '\n';
+        std::cout << "Result: " << wrappingSubtract(firstNumber, secondNumber) << '\n';
     } else {
         std::cout << "Error!" << '\n';
     }

@@ -35,13 +35,31 @@ int main()
     };
     //// end of stream reader ////
 
+    //// wrapping add: the same text in exprcalc, posavg, bookavg, signavg and fibline ////
+    // The sum of two whole numbers, wrapped to 32 bits: added as unsigned numbers, whose overflow is
+    // defined, and taken back as the signed number with the same bits.
+    const auto wrappingAdd = [](int augend, int addend) {
+        return static_cast<int>(static_cast<std::uint32_t>(augend) + static_cast<std::uint32_t>(addend));
+    };
+    //// end of wrapping add ////
+
+    //// digits of a term: fibline's own ////
     // The line can run to gigabytes, so the terms are gathered in a buffer of their own (in static
     // storage, since some platforms give a program a small stack) and written in large blocks, and
     // each is formatted without a division per digit or a branch on its length.
     static std::array<char, 65536> terms{};
     std::size_t used = 0;
-    // Appends `term` and ", " to the buffer, which has room for them.
-    const auto appendTerm = [&](int term) {
+    // Hands the gathered terms to std::cout; false once output is lost.
+    const auto handOverTerms = [&] {
+        std::cout.write(terms.data(), static_cast<std::streamsize>(used));
+        used = 0;
+        return static_cast<bool>(std::cout);
+    };
+    // Writes `term` followed by ", "; false once output is lost.
+    const auto writeTerm = [&](int term) {
+        if (terms.size() - used < 32 && !handOverTerms()) { // room for the longest term and ", "
+            return false;
+        }
         const bool isNegative = term < 0;
         const std::uint32_t magnitude =
             isNegative ? 0U - static_cast<std::uint32_t>(term) : static_cast<std::uint32_t>(term);
@@ -75,7 +93,9 @@ int main()
         used += sizeof text - static_cast<std::size_t>(droppedZeros);
         terms[used++] = ',';
         terms[used++] = ' ';
+        return true;
     };
+    //// end of digits of a term ////
 
     std::cout << "Enter a number: " << std::flush;
     if (!std::cout) {
@@ -91,22 +111,20 @@ int main()
     previousNumber = 1;
     currentNumber = 2;
     std::cout << currentNumber << ", ";
-    sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
+    sum = wrappingAdd(currentNumber, previousNumber);
     while (number > 0) {
-        if (terms.size() - used < 32) { // room for the longest term and ", "
-            if (!std::cout.write(terms.data(), static_cast<std::streamsize>(used))) {
-                return fault("write", errno);
-            }
-            used = 0;
+        if (!writeTerm(sum)) {
+            return fault("write", errno);
         }
-        appendTerm(sum);
         previousNumber = currentNumber;
         currentNumber = sum;
-        sum = static_cast<int>(static_cast<std::uint32_t>(currentNumber) + static_cast<std::uint32_t>(previousNumber));
+        sum = wrappingAdd(currentNumber, previousNumber);
         --number;
     }
 
-    std::cout.write(terms.data(), static_cast<std::streamsize>(used));
+    if (!handOverTerms()) {
+        return fault("write", errno);
+    }
     if (!std::cout.flush()) {
         return fault("write", errno);
     }

@@ -40,35 +40,42 @@ int main()
     };
     //// end of system read ////
 
-    //// block reader: the same text in posavg, posproduct, bookavg and sixthpower ////
-    // Entries are taken byte by byte from the block, and prompts are gathered in a block of their own.
-    // Before each read from the system, the only place where the program can wait, the prompts are
-    // handed to std::cout and everything is flushed: the prompts are out whenever the program waits,
-    // and input that has already arrived, from a file or a pipe, costs neither a system call an entry
-    // nor a call through the streams a prompt, which with some C++ libraries costs more than reading
-    // the entry.
+    //// block reader: the same text in posavg, posproduct, bookavg, sixthpower and charkind ////
+    // Entries are taken byte by byte from the block, and what the program writes is gathered in a
+    // block of its own. Before each read from the system, the only place where the program can wait,
+    // the gathered output is handed to std::cout and everything is flushed: the prompts are out
+    // whenever the program waits, and input that has already arrived, from a file or a pipe, costs
+    // neither a system call an entry nor a call through the streams a prompt, which with some C++
+    // libraries costs more than reading the entry.
     std::ios::sync_with_stdio(false);
-    static std::array<char, blockSize> prompts{};
-    // Static, so that code run apart from main reaches them directly, not through a pointer.
-    static std::size_t promptsHeld = 0;
-    static std::size_t taken = 0;
-    static std::size_t held = 0;
-    bool inputEnded = false; // once the end of the input is read, no later read waits for more
-    int writeError = 0;      // the error number of a failed write, 0 while output is fine
-    int readError = 0;       // the error number of a failed read, 0 while input is fine
-    // Hands the gathered prompts to std::cout; false once output is lost.
+    static std::array<char, 262144> output{}; // charkind writes some forty bytes for each it reads
+    // The reader's state: static on WebAssembly, where the passes of the dialogue run apart from main
+    // (see passes apart) and reach it directly, not through a pointer; elsewhere locals, which the
+    // compiler keeps in registers from one pass to the next.
+#if defined(__wasm__)
+#define READER_STATE static
+#else
+#define READER_STATE
+#endif
+    READER_STATE std::size_t outputHeld = 0;
+    READER_STATE std::size_t taken = 0;
+    READER_STATE std::size_t held = 0;
+    READER_STATE bool inputEnded = false; // once the end of the input is read, no later read waits for more
+    READER_STATE int writeError = 0;      // the error number of a failed write, 0 while output is fine
+    READER_STATE int readError = 0;       // the error number of a failed read, 0 while input is fine
+    // Hands the gathered output to std::cout; false once output is lost.
     const auto handOver = [&] {
-        std::cout.write(prompts.data(), static_cast<std::streamsize>(promptsHeld));
-        promptsHeld = 0;
+        std::cout.write(output.data(), static_cast<std::streamsize>(outputHeld));
+        outputHeld = 0;
         return static_cast<bool>(std::cout);
     };
-    // Writes a prompt; false once output is lost.
-    const auto prompt = [&](std::string_view text) {
-        if (prompts.size() - promptsHeld < text.size() && !handOver()) {
-            return false;
+    // Writes `text`. Once output is lost, the error is kept, no read waits for more input, and the
+    // program reports it when it ends (allWell, below).
+    const auto write = [&](std::string_view text) {
+        if (output.size() - outputHeld < text.size() && !handOver() && writeError == 0) {
+            writeError = errno;
         }
-        promptsHeld += text.copy(prompts.data() + promptsHeld, text.size());
-        return true;
+        outputHeld += text.copy(output.data() + outputHeld, text.size());
     };
     // Reads the next block, once everything is out; false at the end of the input, on a read error,
     // or once output is lost.
@@ -99,12 +106,25 @@ int main()
         return static_cast<unsigned char>(block[taken]);
     };
     const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
-    const auto isDigit = [](int byte) { return byte >= '0' && byte <= '9'; };
+    // Hands over what is still gathered; false, once the fault is reported, when output was lost or
+    // input could not be read.
+    const auto allWell = [&] {
+        if (writeError == 0 && !handOver()) {
+            writeError = errno;
+        }
+        if (writeError != 0) {
+            fault("write", writeError);
+        } else if (readError != 0) {
+            fault("read", readError);
+        }
+        return writeError == 0 && readError == 0;
+    };
     //// end of block reader ////
 
     //// whole-number reader: the same text in posavg and posproduct ////
     // A whole number: white space skipped, an optional sign, then decimal digits as far as they go.
     // No digit, or a value outside the 32-bit range, fails the read and leaves `target` as it was.
+    const auto isDigit = [](int byte) { return byte >= '0' && byte <= '9'; };
     const auto readWhole = [&](int& target) {
         int next = peek();
         while (isWhiteSpace(next)) {
@@ -134,11 +154,19 @@ int main()
     };
     //// end of whole-number reader ////
 
+    //// wrapping add: the same text in exprcalc, posavg, bookavg, signavg and fibline ////
+    // The sum of two whole numbers, wrapped to 32 bits: added as unsigned numbers, whose overflow is
+    // defined, and taken back as the signed number with the same bits.
+    const auto wrappingAdd = [](int augend, int addend) {
+        return static_cast<int>(static_cast<std::uint32_t>(augend) + static_cast<std::uint32_t>(addend));
+    };
+    //// end of wrapping add ////
+
     //// passes apart: the same text in posavg, posproduct, bookavg and charkind ////
     // WebAssembly engines compile a function quickly first and, once it has run a while, again for
     // speed, but only for the calls made after that: a loop in main, which is called once, would run
-    // its quick code to the end. There, the passes of the dialogue run in a function of their own,
-    // called again for each stretch of the input; elsewhere the compiler puts the function inline.
+    // its quick code to the end. There, each pass of the dialogue is a call of its own; elsewhere the
+    // compiler puts the pass inline.
 #if defined(__wasm__)
 #define PASSES_APART __attribute__((noinline))
 #else
@@ -146,39 +174,24 @@ int main()
 #endif
     //// end of passes apart ////
 
-    // Up to `count` passes of the dialogue, each a prompt, a read and a tally, until -99 is entered;
-    // false once the list has ended.
-    const auto passes = [&](int count) PASSES_APART {
-        for (; count > 0; --count) {
-            if (!prompt("Enter a number: ")) {
-                writeError = errno;
-                return false;
-            }
-            if (!readWhole(input)) {
-                return false; // ended or unreadable input ends the list as -99 does
-            }
-            if (input > 0) {
-                // Counts without bound, so the count wraps like every whole number.
-                positiveCount = static_cast<int>(static_cast<std::uint32_t>(positiveCount) + 1U);
-                sum = static_cast<int>(static_cast<std::uint32_t>(sum) + static_cast<std::uint32_t>(input));
-            }
-            if (input == -99) {
-                return false;
-            }
+    // A pass of the dialogue: a prompt, a read and a tally; false once the input has ended or holds
+    // something that is not a whole number, which ends the list as -99 does.
+    const auto pass = [&]() PASSES_APART {
+        write("Enter a number: ");
+        if (!readWhole(input)) {
+            return false;
+        }
+        if (input > 0) {
+            positiveCount = wrappingAdd(positiveCount, 1); // counted without bound, so it wraps too
+            sum = wrappingAdd(sum, input);
         }
         return true;
     };
-    while (passes(4096)) {
+    while (input != -99 && pass()) {
     }
 
-    if (writeError == 0 && !handOver()) {
-        writeError = errno;
-    }
-    if (writeError != 0) {
-        return fault("write", writeError);
-    }
-    if (readError != 0) {
-        return fault("read", readError);
+    if (!allWell()) {
+        return 1;
     }
     if (positiveCount > 0) {
         std::cout << "Average of positive numbers: " << sum / positiveCount << '\n';

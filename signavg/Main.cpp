@@ -32,6 +32,14 @@ int main()
     };
     //// end of stream reader ////
 
+    //// wrapping add: the same text in exprcalc, posavg, bookavg, signavg and fibline ////
+    // The sum of two whole numbers, wrapped to 32 bits: added as unsigned numbers, whose overflow is
+    // defined, and taken back as the signed number with the same bits.
+    const auto wrappingAdd = [](int augend, int addend) {
+        return static_cast<int>(static_cast<std::uint32_t>(augend) + static_cast<std::uint32_t>(addend));
+    };
+    //// end of wrapping add ////
+
     for (i = 0; i < 20; ++i) {
         input = 0; // an entry that cannot be read counts as 0
         std::cout << "Enter a number: " << std::flush;
@@ -42,10 +50,10 @@ int main()
             return fault("read", errno);
         }
         if (input >= 0) {
-            positiveSum = static_cast<int>(static_cast<std::uint32_t>(positiveSum) + static_cast<std::uint32_t>(input));
+            positiveSum = wrappingAdd(positiveSum, input);
         }
         if (input < 0) {
-            negativeSum = static_cast<int>(static_cast<std::uint32_t>(negativeSum) + static_cast<std::uint32_t>(input));
+            negativeSum = wrappingAdd(negativeSum, input);
         }
     }
 

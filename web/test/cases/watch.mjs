@@ -99,7 +99,7 @@ test('bookavg, charkind, exprcalc and primecheck: single precision, characters a
     await open(page, 'charkind');
     await waitForScreen(page, 'Enter a character:');
     // Each pass sets `letter` to a blank before its read, so it is a blank whenever the program waits.
-    const classified = lineOf('charkind', 'readBlock()');
+    const classified = lineOf('charkind', 'readCharacter(letter)');
     const blank = "' ' 32";
     const letters = [blank];
     for (const line of ['a', 'é', 'b c']) {
