@@ -10,13 +10,21 @@
 // that its own code makes: a call of a function defined in one of those blocks that reaches the
 // system's read or std::cin, or a use of std::cin outside them.
 //
+// The lines of the dialogue are the statements of main and of the lambdas it defines outside those
+// blocks, and a loop's header each time its test is made; a call of a function defined in a block is
+// one line, whose inside is not followed.
+//
 // The copy is the file with a few additions, nothing taken away, and the compiler's messages on it
 // give the file's own lines: a table, exported as `consoleset_watched`, of the line of the dialogue's read last begun
 // (0 once main has ended) and each variable's address; after each variable's declaration, an object
-// that puts its address in the table and, when the variable's scope ends, its last value; and
-// before each read, its line. The description gives the page the table's layout: the variables'
-// names, kinds and lines, and the lines of the reads. A file the tool cannot read fails with its
-// file and line.
+// that puts its address in the table and, when the variable's scope ends, its last value; before
+// each read, its line; and before each line of the dialogue, a call that records a row of the trace
+// when the line that ran before it left a variable changed (the line, which variables changed, and
+// every value, in a ring of the last rows in the table) and stops the program, by the WASI function
+// sched_yield, when the table asks for a stop there (the page makes that call wait; elsewhere it
+// returns at once). The description gives the page the table's layout: the variables' names, kinds
+// and lines, the lines of the reads, the lines where the program can stop, and where the trace is.
+// A file the tool cannot read fails with its file and line.
 import { spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 
@@ -202,17 +210,161 @@ for (const [index, variable] of variables.entries()) {
   }
 }
 
+// The lines of the dialogue, and where the calls before them go: `stops` before a statement (or
+// around a loop's test), `marks` where a line begins without a stop (a for loop's start and its step,
+// whose changes belong to its header). Bodies must be in braces, where a call can stand before a statement.
+const stops = [];
+const marks = [];
+const lines = new Set();
+const before = (node, line, into = stops) => {
+  into.push({ at: begin(node), line });
+  lines.add(line);
+};
+const around = (node, line, into = stops) => {
+  into.push({ at: begin(node), end: end(node), line });
+  lines.add(line);
+};
+const braced = (node, what) => {
+  if (node?.kind !== 'CompoundStmt') {
+    fail(node ? begin(node) : undefined, `${what} of the dialogue is not in braces`);
+  }
+  return node;
+};
+// The lambdas a statement defines, but not those inside them: their bodies are followed as their own.
+function* lambdasIn(node) {
+  for (const child of children(node)) {
+    if (child.kind === 'LambdaExpr') {
+      yield child;
+    } else {
+      yield* lambdasIn(child);
+    }
+  }
+}
+function statements(compound) {
+  for (const statement of children(compound)) {
+    if (!inBlock(begin(statement))) {
+      follow(statement);
+    }
+  }
+}
+function follow(statement) {
+  const line = lineAt(begin(statement));
+  const inner = statement.inner ?? [];
+  if (statement.kind === 'NullStmt') {
+    return;
+  }
+  if (statement.kind === 'CompoundStmt') {
+    statements(statement);
+  } else if (statement.kind === 'ForStmt') {
+    const [, , test, step, loopBody] = inner;
+    before(statement, line, marks);
+    if (test?.kind) {
+      around(test, line);
+    }
+    if (step?.kind) {
+      around(step, line, marks);
+    }
+    statements(braced(loopBody, 'a loop\'s body'));
+  } else if (statement.kind === 'WhileStmt') {
+    const at = statement.hasVar ? 1 : 0;
+    around(inner[at], line);
+    statements(braced(inner[at + 1], 'a loop\'s body'));
+  } else if (statement.kind === 'DoStmt') {
+    before(statement, line);
+    statements(braced(inner[0], 'a loop\'s body'));
+    around(inner[1], lineAt(begin(inner[1])));
+  } else if (statement.kind === 'IfStmt') {
+    before(statement, line);
+    for (let branch = statement; branch;) {
+      const at = (branch.hasInit ? 1 : 0) + (branch.hasVar ? 1 : 0);
+      if (branch !== statement) {
+        around(branch.inner[at], lineAt(begin(branch.inner[at])));
+      }
+      statements(braced(branch.inner[at + 1], 'a branch'));
+      const otherwise = branch.hasElse ? branch.inner[at + 2] : null;
+      if (otherwise?.kind === 'IfStmt') {
+        branch = otherwise;
+      } else {
+        if (otherwise) {
+          statements(braced(otherwise, 'a branch'));
+        }
+        branch = null;
+      }
+    }
+  } else {
+    before(statement, line);
+    for (const lambda of lambdasIn(statement)) {
+      statements(bodyOf(lambda));
+    }
+  }
+}
+statements(body);
+
 // The additions, by their places in the file; none is at a place where another is.
 const size = { whole: 4, single: 4, character: 1, truth: 1 };
+const ringRows = 2000;
+const lineCount = text.split('\n').length;
 const prelude = `// Added to the page's copy: where the variables that main keeps for the dialogue are, and the
 // line of the read it waits in, for the page to read from the program's memory.
+// The trace: a row each time a line of the dialogue leaves a variable changed, the last ${ringRows} kept.
+#include <sched.h>
+struct ConsolesetRow {
+    unsigned line;     // the line that ran
+    unsigned changed;  // the variables it changed, a bit each
+    unsigned declared; // the variables declared by then, a bit each
+    alignas(4) unsigned char values[${variables.length}][4];
+};
 struct ConsolesetWatched {
     unsigned line; // the line of the dialogue's read last begun; 0 once main has ended
     const void* where[${variables.length}]; // each variable's address, or where its last value is kept
     alignas(4) unsigned char kept[${variables.length}][4];
+    unsigned running;  // the line of the dialogue that runs, 0 before the first
+    unsigned stop;     // set by the page: stop before the next line of the dialogue
+    unsigned rows;     // the rows recorded since main began; the ring keeps the last ones
+    unsigned declared; // the variables declared at the last row, a bit each
+    alignas(4) unsigned char last[${variables.length}][4]; // each variable's value at the last row
+    ConsolesetRow ring[${ringRows}];
+    unsigned char breakpoints[${lineCount + 1}]; // set by the page: stop before each line marked here
 };
 extern "C" ConsolesetWatched consoleset_watched;
 ConsolesetWatched consoleset_watched{};
+// Records a row when the line that ran left a variable changed.
+inline void consolesetRecord()
+{
+    ConsolesetWatched& watched = consoleset_watched;
+    unsigned changed = 0;
+    unsigned declared = 0;
+${variables.map(({ kind }, index) => `    if (watched.where[${index}] != nullptr) {
+        declared |= ${1 << index}U;
+        if ((watched.declared & ${1 << index}U) == 0 || __builtin_memcmp(watched.where[${index}], watched.last[${index}], ${size[kind]}) != 0) {
+            changed |= ${1 << index}U;
+            __builtin_memcpy(watched.last[${index}], watched.where[${index}], ${size[kind]});
+        }
+    }
+`).join('')}    watched.declared = declared;
+    if (changed != 0) {
+        ConsolesetRow& row = watched.ring[watched.rows % ${ringRows}U];
+        row.line = watched.running;
+        row.changed = changed;
+        row.declared = declared;
+        __builtin_memcpy(row.values, watched.last, sizeof watched.last);
+        ++watched.rows;
+    }
+}
+// Before a line of the dialogue: the row of the line before, if it changed something; then the line.
+inline void consolesetMark(unsigned line)
+{
+    consolesetRecord();
+    consoleset_watched.running = line;
+}
+// The same, and a stop there when the page asks for one.
+inline void consolesetLine(unsigned line)
+{
+    consolesetMark(line);
+    if (consoleset_watched.stop != 0 || consoleset_watched.breakpoints[line] != 0) {
+        sched_yield();
+    }
+}
 // Puts a variable's address in the table, and keeps its last value there when its scope ends.
 struct ConsolesetWatch {
     unsigned index;
@@ -234,7 +386,11 @@ struct ConsolesetEnd {
     ConsolesetEnd() = default;
     ConsolesetEnd(const ConsolesetEnd&) = delete;
     ConsolesetEnd& operator=(const ConsolesetEnd&) = delete;
-    ~ConsolesetEnd() { consoleset_watched.line = 0; }
+    ~ConsolesetEnd()
+    {
+        consolesetRecord();
+        consoleset_watched.line = 0;
+    }
 };
 `;
 const mainLine = lineAt(begin(main));
@@ -249,8 +405,12 @@ const additions = [
   ...reads.flatMap(({ begin: first, end: last, line }) => [
     { at: first, text: `(consoleset_watched.line = ${line}U, ` }, { at: last, text: ')' },
   ]),
+  ...[[stops, 'consolesetLine'], [marks, 'consolesetMark']].flatMap(([calls, name]) => calls.flatMap(
+    ({ at, end: last, line }) => (last === undefined ? [{ at, text: `${name}(${line}U); `, first: true }]
+      : [{ at, text: `(${name}(${line}U), ` }, { at: last, text: ')' }]))),
 ];
-additions.sort((a, b) => a.at - b.at);
+// A call before a statement comes before anything else added where the statement begins (a read's line).
+additions.sort((a, b) => a.at - b.at || (b.first ? 1 : 0) - (a.first ? 1 : 0));
 const pieces = [];
 let from = 0;
 for (const { at, text: added } of additions) {
@@ -259,7 +419,14 @@ for (const { at, text: added } of additions) {
 }
 pieces.push(bytes.subarray(from));
 writeFileSync(copy, Buffer.concat(pieces));
+// Where the trace is in the table, in bytes from its start.
+const count = variables.length;
+const trace = { running: 4 + 8 * count, stop: 8 + 8 * count, rows: 12 + 8 * count, ring: 20 + 12 * count,
+  rowSize: 12 + 4 * count, ringRows };
+trace.breakpoints = trace.ring + trace.rowSize * ringRows;
 writeFileSync(description, `${JSON.stringify({
   variables: variables.map(({ name, kind, line }) => ({ name, kind, line })),
   reads: [...new Set(reads.map(({ line }) => line))],
+  lines: [...lines].sort((a, b) => a - b),
+  trace,
 }, null, 2)}\n`);

@@ -13,6 +13,30 @@ export function rowOf(description, memory, table) {
   return { line: view.getUint32(table, true), values };
 }
 
+// The rows of the trace that the program recorded after the first `from` rows (each the line that ran,
+// which variables it changed, and every value as text, '' for a variable not declared by then), and
+// how many rows it has recorded in all. The ring keeps the last `ringRows`: of those before, `dropped`
+// says how many are gone.
+export function traceOf(description, memory, table, from = 0) {
+  const view = new DataView(memory.buffer);
+  const { running, rows: counted, ring, rowSize, ringRows } = description.trace;
+  const total = view.getUint32(table + counted, true);
+  const first = Math.max(from, total - ringRows);
+  const rows = [];
+  for (let number = first; number < total; ++number) {
+    const at = table + ring + (number % ringRows) * rowSize;
+    const changed = view.getUint32(at + 4, true);
+    const declared = view.getUint32(at + 8, true);
+    rows.push({
+      line: view.getUint32(at, true),
+      changed: description.variables.map((variable, index) => (changed >> index & 1) === 1),
+      values: description.variables.map(({ kind }, index) => ((declared >> index & 1) === 1
+        ? valueText(kind, view, at + 12 + 4 * index) : '')),
+    });
+  }
+  return { rows, total, dropped: first - from, running: view.getUint32(table + running, true) };
+}
+
 const named = { 0: '\\0', 7: '\\a', 8: '\\b', 9: '\\t', 10: '\\n', 11: '\\v', 12: '\\f', 13: '\\r' };
 function valueText(kind, view, address) {
   if (kind === 'whole') {

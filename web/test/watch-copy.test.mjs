@@ -3,7 +3,9 @@
 //     node test/watch-copy.test.mjs <the web build's folder> <compiler> [<flag>...]
 //
 // A copy, built and run under Node's WASI, gives a row of its variables at each read, from its own
-// memory, and one when main has ended; a file the tool cannot read fails with its file and line.
+// memory, and one when main has ended; it records a row of its trace for each line that changed a
+// variable, and stops before each line when asked; a file the tool cannot read fails with its file
+// and line.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
@@ -12,7 +14,7 @@ import { dirname, join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { WASI } from 'node:wasi';
-import { rowOf } from '../watched.js';
+import { rowOf, traceOf } from '../watched.js';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const [build, compiler, ...flags] = process.argv.slice(2);
@@ -21,14 +23,18 @@ const scratch = mkdtempSync(join(tmpdir(), 'consoleset-watch-'));
 const watchCopy = (source, name) => spawnSync(process.execPath, [join(web, 'watch-copy.mjs'), source,
   join(scratch, `${name}.cpp`), join(scratch, `${name}.json`), compiler, ...flags], { encoding: 'utf8' });
 
-// Runs a module, handing it one line at each read of its standard input; the rows its table gives at
-// each read and once it has ended, each the read's line and the values.
-async function rows(module, description, lines) {
+// Runs a module, handing it one line at each read of its standard input (several at a time when
+// `chunk` says so); the rows its table gives at each read and once it has ended, each the read's line
+// and the values; the rows of its trace, each the line and the values, a changed one marked with *;
+// and, when `stopping`, the lines it stopped at, a stop asked before every line and each returning at once.
+async function rows(module, description, lines, { stopping = false } = {}) {
   const wasi = new WASI({ version: 'preview1', returnOnExit: true, stdout: 2 });
   let exports;
   const found = [];
+  const stops = [];
+  const table = () => exports.consoleset_watched.value;
   const row = () => {
-    const { line, values } = rowOf(description, exports.memory, exports.consoleset_watched.value);
+    const { line, values } = rowOf(description, exports.memory, table());
     found.push([line, ...values].join('/'));
   };
   const imports = { ...wasi.wasiImport };
@@ -40,26 +46,129 @@ async function rows(module, description, lines) {
     view.setUint32(read, bytes.length, true);
     return 0;
   };
+  imports.sched_yield = () => {
+    stops.push(new DataView(exports.memory.buffer).getUint32(table() + description.trace.running, true));
+    return 0;
+  };
   const { instance } = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
   exports = instance.exports;
+  new DataView(exports.memory.buffer).setUint32(table() + description.trace.stop, stopping ? 1 : 0, true);
   wasi.start(instance);
   row();
-  return found;
+  const trace = traceOf(description, exports.memory, table());
+  return {
+    found, stops, dropped: trace.dropped, total: trace.total,
+    trace: trace.rows.map(({ line, changed, values }) => [line, ...values.map((value, index) =>
+      `${value}${changed[index] ? '*' : ''}`)].join('/')),
+  };
+}
+
+// Makes the copy of a fixture and builds it; its description and module.
+function fixture(name) {
+  const made = watchCopy(join(web, 'test', 'fixtures', name, 'Main.cpp'), name);
+  assert.equal(made.status, 0, made.stderr);
+  const built = spawnSync(compiler, [...flags, '-O2', join(scratch, `${name}.cpp`), '-o', join(scratch, `${name}.wasm`),
+    '-Wl,--export=consoleset_watched'], { encoding: 'utf8' });
+  assert.equal(built.status, 0, built.stderr);
+  return { description: JSON.parse(readFileSync(join(scratch, `${name}.json`), 'utf8')),
+    module: readFileSync(join(scratch, `${name}.wasm`)) };
 }
 
 test('a variable at the top of a loop body is shown as each pass declares it, and kept when it ends', async () => {
-  const made = watchCopy(join(web, 'test', 'fixtures', 'loop', 'Main.cpp'), 'loop');
-  assert.equal(made.status, 0, made.stderr);
-  const description = JSON.parse(readFileSync(join(scratch, 'loop.json'), 'utf8'));
-  assert.deepEqual(description, {
-    variables: [{ name: 'total', kind: 'whole', line: 5 }, { name: 'entry', kind: 'whole', line: 7 }], reads: [8],
-  });
-  const built = spawnSync(compiler, [...flags, '-O2', join(scratch, 'loop.cpp'), '-o', join(scratch, 'loop.wasm'),
-    '-Wl,--export=consoleset_watched'], { encoding: 'utf8' });
-  assert.equal(built.status, 0, built.stderr);
+  const { description, module } = fixture('loop');
+  assert.deepEqual(description.variables, [{ name: 'total', kind: 'whole', line: 5 }, { name: 'entry', kind: 'whole', line: 7 }]);
+  assert.deepEqual(description.reads, [8]);
+  assert.deepEqual(description.lines, [5, 6, 7, 8, 9, 11, 12]);
   // Each pass declares `entry` anew, 0 at its read; once the loop is left, its last value is kept.
-  assert.deepEqual(await rows(readFileSync(join(scratch, 'loop.wasm')), description, ['4\n', '5\n', '3\n']),
-    ['8/0/0', '8/4/0', '8/9/0', '0/12/3']);
+  const run = await rows(module, description, ['4\n', '5\n', '3\n']);
+  assert.deepEqual(run.found, ['8/0/0', '8/4/0', '8/9/0', '0/12/3']);
+  // A row for each line that changed a variable, labelled with that line: the declarations, each
+  // pass's `entry`, its read and the sum; the loop's step (`++round`) belongs to the header, and
+  // changes nothing shown.
+  assert.deepEqual(run.trace, ['5/0*/', '7/0/0*', '8/0/4*', '9/4*/4', '7/4/0*', '8/4/5*', '9/9*/5', '7/9/0*',
+    '8/9/3*', '9/12*/3']);
+  // Asked to stop before every line, it stops at each in the order they run, the header at each test.
+  const stopped = await rows(module, description, ['4\n', '5\n', '3\n'], { stopping: true });
+  assert.deepEqual(stopped.stops, [5, 6, 7, 8, 9, 6, 7, 8, 9, 6, 7, 8, 9, 6, 11, 12]);
+  assert.deepEqual(stopped.trace, run.trace);
+});
+
+test('a function defined in a block is one line, and the ring keeps the last 2,000 rows', async () => {
+  const { description, module } = fixture('block');
+  assert.deepEqual(description.lines, [5, 6, 18, 19, 21, 22]);
+  const entries = Array.from({ length: 2500 }, (_, index) => `${index + 1}\n`);
+  const run = await rows(module, description, [...entries], { stopping: true });
+  // No stop inside the block; the header is tested once for each entry and once at the end.
+  assert.deepEqual([...new Set(run.stops)], [5, 6, 18, 19, 21, 22]);
+  assert.equal(run.stops.filter((line) => line === 18).length, 2501);
+  // Two declarations, then the read's row and the count's for each entry: the first 3,002 are gone.
+  assert.equal(run.total, 5002);
+  assert.equal(run.dropped, 3002);
+  assert.equal(run.trace.length, 2000);
+  assert.deepEqual(run.trace.slice(0, 2), ['18/1500/1501*', '19/1501*/1501']);
+  assert.deepEqual(run.trace.slice(-2), ['18/2499/2500*', '19/2500*/2500']);
+});
+
+// The line of program `name`'s Main.cpp that holds `words`.
+const lineOf = (name, words) => {
+  const line = readFileSync(join(web, '..', name, 'Main.cpp'), 'utf8').split('\n')
+    .findIndex((each) => each.includes(words)) + 1;
+  assert.ok(line > 0, `${name} has no line with ${words}`);
+  return line;
+};
+// A program's page copy, as the site holds it, run on `lines`.
+const program = (name, lines, options) => rows(readFileSync(join(build, 'watched', `${name}.wasm`)),
+  JSON.parse(readFileSync(join(build, 'watched', `${name}.json`), 'utf8')), lines, options);
+
+// The rows below are written out from the programs' descriptions: each step that changes a variable,
+// in the order the steps run, the changed value marked.
+test('posavg\'s trace: each entry on the read\'s line, the count and the sum on theirs', async () => {
+  const [count, sum, input] = ['int positiveCount = 0;', 'int sum = 0;', 'int input = 0;'].map((words) =>
+    lineOf('posavg', words));
+  const read = lineOf('posavg', 'readWhole(input)');
+  const counted = lineOf('posavg', 'positiveCount = wrappingAdd(positiveCount, 1);');
+  const added = lineOf('posavg', 'sum = wrappingAdd(sum, input);');
+  const expected = [`${count}/0*//`, `${sum}/0/0*/`, `${input}/0/0/0*`,
+    `${read}/0/0/5*`, `${counted}/1*/0/5`, `${added}/1/5*/5`,
+    `${read}/1/5/-3*`,
+    `${read}/1/5/10*`, `${counted}/2*/5/10`, `${added}/2/15*/10`,
+    `${read}/2/15/-99*`];
+  for (const stopping of [false, true]) {
+    const run = await program('posavg', ['5\n', '-3\n', '10\n', '-99\n'], { stopping });
+    assert.deepEqual(run.trace, expected, `stopping: ${stopping}`);
+  }
+  // Typed all at once, the same rows.
+  assert.deepEqual((await program('posavg', ['5\n-3\n10\n-99\n'])).trace, expected);
+});
+
+test('primecheck\'s trace: the number read, then each divisor tried on the loop\'s header', async () => {
+  const read = lineOf('primecheck', 'readWhole(number)');
+  const header = lineOf('primecheck', 'for (i = 2;');
+  const declared = ['int number = 0;', 'bool isPrime = true;', 'int i = 2;'].map((words) => lineOf('primecheck', words));
+  const tried = [3, 4, 5, 6, 7, 8, 9, 10].map((divisor) => `${header}/97/true/${divisor}*`);
+  assert.deepEqual((await program('primecheck', ['97\n'])).trace, [`${declared[0]}/0*//`, `${declared[1]}/0/true*/`,
+    `${declared[2]}/0/true/2*`, `${read}/97*/true/2`, ...tried]);
+  // A divisor found: isPrime false on its line, and the loop left at once.
+  const found = lineOf('primecheck', 'isPrime = false;');
+  assert.deepEqual((await program('primecheck', ['91\n'])).trace.slice(3), [`${read}/91*/true/2`,
+    ...[3, 4, 5, 6, 7].map((divisor) => `${header}/91/true/${divisor}*`), `${found}/91/false*/7`]);
+});
+
+test('signavg\'s trace: each entry on the read\'s line, and 0 again on the line that clears it', async () => {
+  const clear = lineOf('signavg', 'input = 0; //');
+  const read = lineOf('signavg', 'readWhole(input)');
+  const header = lineOf('signavg', 'for (i = 0;');
+  const positive = lineOf('signavg', 'positiveSum = wrappingAdd(positiveSum, input);');
+  const negative = lineOf('signavg', 'negativeSum = wrappingAdd(negativeSum, input);');
+  const declared = ['int positiveSum = 0;', 'int negativeSum = 0;', 'int i = 0;', 'int input = 0;']
+    .map((words) => lineOf('signavg', words));
+  // Two entries, then the end of the input: each later read fails, and `input` stays at the 0 set before it.
+  const expected = [`${declared[0]}/0*///`, `${declared[1]}/0/0*//`, `${declared[2]}/0/0/0*/`, `${declared[3]}/0/0/0/0*`,
+    `${read}/0/0/0/7*`, `${positive}/7*/0/0/7`, `${header}/7/0/1*/7`,
+    `${clear}/7/0/1/0*`, `${read}/7/0/1/-3*`, `${negative}/7/-3*/1/-3`, `${header}/7/-3/2*/-3`,
+    `${clear}/7/-3/2/0*`,
+    ...Array.from({ length: 18 }, (_, index) => `${header}/7/-3/${index + 3}*/0`)];
+  assert.deepEqual((await program('signavg', ['7\n', '-3\n'])).trace, expected);
 });
 
 test('each kind of value is shown as the program holds it', () => {
