@@ -210,14 +210,15 @@ function sourceView(name) {
 mkdirSync(join(site, 'source'));
 for (const { name } of programs) {
   writeFileSync(join(site, 'source', `${name}.html`), sourceView(name));
-  const { variables, reads } = JSON.parse(readFileSync(join(programsFolder, `${name}.json`), 'utf8'));
+  const { variables, reads, lines, trace } = JSON.parse(readFileSync(join(programsFolder, `${name}.json`), 'utf8'));
   const missing = variables.find((variable) => !meanings[name]?.[variable.name]);
   if (missing) {
     console.error(`meanings.json says nothing of ${name}'s ${missing.name}`);
     process.exit(1);
   }
   writeFileSync(join(site, 'source', `${name}.json`), `${JSON.stringify({
-    variables: variables.map((variable) => ({ ...variable, meaning: meanings[name][variable.name] })), reads,
+    variables: variables.map((variable) => ({ ...variable, meaning: meanings[name][variable.name] })), reads, lines,
+    trace,
   })}\n`);
 }
 

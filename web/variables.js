@@ -1,75 +1,168 @@
-// The variables that main keeps for the dialogue, as the program holds them: a header cell for each,
-// with its kind and what it holds, then a row each time the program waits for input and one when it
-// ends, newest last. Read from the program's memory (watched.js), never worked out here.
-import { rowOf } from './watched.js';
+// The trace table of the variables that main keeps for the dialogue, as the program recorded it: a
+// column for the line, then one for each variable, and a row for each line that left a variable
+// changed, the changed values marked, newest last. The program keeps the rows in its memory
+// (watched.js reads them) whenever it stops, waits or ends; nothing here works them out.
+import { rowOf, traceOf } from './watched.js';
 
 const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value' };
 const kept = 2000; // rows; the oldest go first
 
 export class Variables {
-  // Fills `section`'s room for the table, which scrolls, with a button that copies it and the table of the
-  // variables that `description` names (source/<name>.json); `copyText` puts text on the clipboard.
+  // Fills `section`'s room for the table, which scrolls, with a button that copies it, what each column
+  // holds, and the table of the variables that `description` names (source/<name>.json); `copyText`
+  // puts text on the clipboard.
   constructor(section, name, description, copyText) {
     this.box = section.querySelector('.variables');
     this.description = description;
+    this.kept = [];  // the rows to show, the newest last
+    this.fresh = 0;  // how many of them the table does not show yet
+    this.seen = 0;   // the rows the program has recorded this run, kept or dropped
+    this.dropped = 0;
+    this.drawing = false;
+    this.drawn = -Infinity; // when the table was last drawn
     const copy = document.createElement('button');
     copy.type = 'button';
     copy.textContent = 'Copy variables';
     copy.addEventListener('click', async () => {
-      const rows = this.rows.rows.length;
+      const rows = this.kept.length;
       section.querySelector('.status').textContent = await copyText(this.text())
         ? `Copied ${name}'s variables, ${rows} ${rows === 1 ? 'row' : 'rows'}, as tab-separated text`
         : 'This browser would not let the page copy the variables';
     });
+    // What each column holds, a tap away, so that the header takes one line.
+    const about = document.createElement('details');
+    about.className = 'columns';
+    const summary = document.createElement('summary');
+    summary.textContent = 'What the columns hold';
+    const list = document.createElement('dl');
+    const described = [['line', 'the line of main that ran and changed what is marked in its row'],
+      ...description.variables.map(({ name: variable, kind, meaning }) => [variable, `${kinds[kind]}: ${meaning}`])];
+    for (const [term, words] of described) {
+      const named = document.createElement('dt');
+      named.append(Object.assign(document.createElement('code'), { textContent: term }));
+      list.append(named, Object.assign(document.createElement('dd'), { textContent: words }));
+    }
+    about.append(summary, list);
+    this.notice = document.createElement('p');
+    this.notice.className = 'dropped';
+    this.notice.hidden = true;
     this.table = document.createElement('table');
     const head = this.table.createTHead().insertRow();
-    for (const { name: variable, kind, meaning } of description.variables) {
+    for (const [term, words] of described) {
       const cell = document.createElement('th');
       cell.scope = 'col';
-      const named = document.createElement('code');
-      named.textContent = variable;
-      const about = document.createElement('span');
-      about.className = 'about';
-      about.textContent = `${kinds[kind]}: ${meaning}`;
-      cell.append(named, about);
+      cell.title = words;
+      cell.append(Object.assign(document.createElement('code'), { textContent: term }));
       head.append(cell);
     }
     this.rows = this.table.createTBody();
-    this.box.replaceChildren(copy, this.table);
+    const scroller = document.createElement('div');
+    scroller.className = 'rows';
+    scroller.tabIndex = 0; // scrolled by the keyboard too
+    scroller.append(this.table);
+    this.scroller = scroller;
+    const bar = document.createElement('div');
+    bar.className = 'bar';
+    bar.append(copy, about);
+    this.box.replaceChildren(bar, this.notice, scroller);
   }
 
   clear() {
     this.rows.replaceChildren();
+    this.kept = [];
+    this.fresh = 0;
+    this.seen = 0;
+    this.dropped = 0;
+    this.notice.hidden = true;
   }
 
-  // Adds the row of a program that waits or (`ended`) has ended, from its exports; gives the line of the
-  // read it waits in, 0 when it ended.
+  // Adds the rows that the program has recorded since the last look, once it waits, stops or
+  // (`ended`) has ended, from its exports; gives the line of the read it waits in, 0 when it ended.
+  // The table is drawn soon after: a file read in many pieces draws it a few times a second.
   add(exports, ended) {
     if (!exports.consoleset_watched) {
       return 0; // a module built without the table (the WebAssembly download's) runs all the same
     }
-    const { line, values } = rowOf(this.description, exports.memory, exports.consoleset_watched.value);
-    const following = this.box.scrollHeight - this.box.scrollTop - this.box.clientHeight < 8;
-    const row = this.rows.insertRow();
-    row.className = ended ? 'ended' : '';
-    for (const value of values) {
-      row.insertCell().textContent = value;
+    const { memory, consoleset_watched: { value: table } } = exports;
+    const { rows, total, dropped } = traceOf(this.description, memory, table, this.seen);
+    this.seen = total;
+    if (dropped > 0) {
+      // Rows went by that the ring no longer holds: what the table held is older than they, and the
+      // ring's rows are the newest of all.
+      this.dropped += dropped + this.kept.length;
+      this.kept = [];
     }
-    while (this.rows.rows.length > kept) {
-      this.rows.deleteRow(0);
+    this.kept.push(...rows);
+    this.fresh += rows.length;
+    const over = this.kept.length - kept;
+    if (over > 0) {
+      this.kept.splice(0, over);
+      this.dropped += over;
     }
-    if (following) {
-      this.box.scrollTop = this.box.scrollHeight;
+    if (rows.length > 0 && !this.drawing) {
+      // At most five times a second while rows keep coming, as from a file: each draw costs as much
+      // as the rows it puts in, and a run that fast shows a blur anyway.
+      this.drawing = true;
+      setTimeout(() => requestAnimationFrame(() => this.draw()), Math.max(0, this.drawn + 200 - performance.now()));
     }
-    return ended ? 0 : line;
+    return ended ? 0 : rowOf(this.description, memory, table).line;
   }
 
-  // The table as tab-separated text: the names, then the rows.
-  text() {
-    const lines = [this.description.variables.map(({ name }) => name)];
-    for (const row of this.rows.rows) {
-      lines.push([...row.cells].map((cell) => cell.textContent));
+  // Brings the table up to the rows kept: the oldest rows out, the new ones in, the newest in view
+  // when it was.
+  draw() {
+    this.drawing = false;
+    this.drawn = performance.now();
+    const following = this.scroller.scrollHeight - this.scroller.scrollTop - this.scroller.clientHeight < 8;
+    const fresh = Math.min(this.fresh, this.kept.length);
+    this.fresh = 0;
+    // The new rows are made apart from the page and put in at once, and the old ones go at once: the
+    // table is laid out once a draw.
+    const made = document.createDocumentFragment();
+    for (const { line, changed, values } of this.kept.slice(this.kept.length - fresh)) {
+      const row = document.createElement('tr');
+      const number = document.createElement('th');
+      number.scope = 'row';
+      number.textContent = line;
+      row.append(number);
+      values.forEach((value, index) => {
+        const cell = document.createElement('td');
+        if (changed[index]) {
+          // Marked by weight and by words, which a screen reader says, not by colour alone.
+          cell.className = 'changed';
+          cell.append(Object.assign(document.createElement('strong'), { textContent: value }),
+            Object.assign(document.createElement('span'), { className: 'said', textContent: ' (changed)' }));
+        } else {
+          cell.textContent = value;
+        }
+        row.append(cell);
+      });
+      made.append(row);
     }
+    const old = this.rows.rows.length - (this.kept.length - fresh);
+    if (old >= this.rows.rows.length) {
+      this.rows.replaceChildren(made);
+    } else {
+      if (old > 0) {
+        const range = document.createRange();
+        range.setStartBefore(this.rows.rows[0]);
+        range.setEndAfter(this.rows.rows[old - 1]);
+        range.deleteContents();
+      }
+      this.rows.append(made);
+    }
+    this.notice.hidden = this.dropped === 0;
+    this.notice.textContent = `The ${kept.toLocaleString('en')} newest rows are shown: ` +
+      `${this.dropped.toLocaleString('en')} older ${this.dropped === 1 ? 'row was' : 'rows were'} dropped.`;
+    if (following) {
+      this.scroller.scrollTop = this.scroller.scrollHeight;
+    }
+  }
+
+  // The table as tab-separated text: the line and the names, then the rows.
+  text() {
+    const lines = [['line', ...this.description.variables.map(({ name }) => name)],
+      ...this.kept.map(({ line, values }) => [line, ...values])];
     return lines.map((cells) => `${cells.join('\t')}\n`).join('');
   }
 }

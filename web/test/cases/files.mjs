@@ -6,7 +6,7 @@ import {
   charkindModel, chooseFile, control, ended, entriesOf, expectedOutput, open, posavgModel, prompt, save,
   scratch, test, typeLine, until, waitForScreen,
 } from '../harness.mjs';
-import { watched } from './watch.mjs';
+import { posavgRows, watched } from './watch.mjs';
 
 test('posavg: a file of a million entries is its input, as a redirection gives it', async (page, engine, browser) => {
   const entries = entriesOf(1000000, 4242);
@@ -25,12 +25,22 @@ test('posavg: a file of a million entries is its input, as a redirection gives i
   if (!status.includes('million.txt')) {
     throw new Error(`the status says ${status}`);
   }
-  // A row each time the program waited for the file's next piece, not one an entry, and the last as it ended.
-  const positive = entries.filter((entry) => entry > 0);
-  const last = `${positive.length}/${positive.reduce((sum, entry) => (sum + entry) | 0, 0)}/-99`;
-  const { rows } = await watched(page, 'posavg');
-  if (rows.length > 1000 || rows.at(-1) !== last) {
-    throw new Error(`the table holds ${rows.length} rows, the last ${rows.at(-1)}, not ${last}`);
+  // The trace's newest 2,000 rows, the last the read of -99, and how many older ones were dropped.
+  const rows = posavgRows([...entries, -99]);
+  const { rows: shown } = await watched(page, 'posavg');
+  if (shown.length !== 2000 || shown.join() !== rows.slice(-2000).join()) {
+    const differs = shown.findIndex((row, index) => row !== rows.at(index - shown.length));
+    throw new Error(`the table holds ${shown.length} rows; its row ${differs} is ${shown[differs]}, not ` +
+      `${rows.at(differs - shown.length)}`);
+  }
+  // The table follows its newest row.
+  const below = await page.$eval('#posavg .variables .rows', (box) => box.scrollHeight - box.scrollTop - box.clientHeight);
+  if (below > 8) {
+    throw new Error(`the newest row is ${below} px below the table's box`);
+  }
+  const notice = await page.$eval('#posavg .dropped', (element) => element.hidden ? '' : element.textContent);
+  if (!notice.includes(`${(rows.length - 2000).toLocaleString('en')} older rows were dropped`)) {
+    throw new Error(`the table says ${JSON.stringify(notice)} of ${rows.length} rows`);
   }
 });
 

@@ -7,7 +7,7 @@ import {
   chooseFile, control, controlShift, ended, open, origin, prompt, scratch, screen, selectRow, session, test, typeLine,
   until, waitForScreen,
 } from '../harness.mjs';
-import { rowsAre, watched } from './watch.mjs';
+import { posavgRows, rowsAre } from './watch.mjs';
 
 const character = 'Enter a character: ';
 const clipboard = ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write'];
@@ -123,7 +123,7 @@ test('a link replays posavg\'s dialogue in another browser, its prompts between 
   await open(page, 'posavg');
   await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
   const shown = await screen(page);
-  const { rows } = await watched(page, 'posavg');
+  const { rows } = await rowsAre(page, 'posavg', posavgRows([5, -3, 10, -99]), []);
   const { other } = await replayed(page, another, 'posavg');
   await waitForScreen(other, (text) => text === shown, 'the same screen as the one shared');
   // The replayed program waited as often, and held the same values each time.

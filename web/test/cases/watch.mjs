@@ -4,13 +4,16 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { axe, control, open, origin, prompt, test, top, typeLine, until, waitForScreen } from '../harness.mjs';
 
-// The table's variables and rows (each row's values joined by /), and the lines marked in the source.
+// The table's columns and rows (each row's line and values joined by /, a value marked as changed
+// followed by *), and the lines marked in the source.
 export const watched = (page, name) => page.evaluate((program) => {
   const box = document.querySelector(`#${program} .variables`);
   return {
-    names: [...box.querySelectorAll('th code')].map((cell) => cell.textContent),
-    rows: [...box.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent).join('/')),
-    marked: [...document.querySelectorAll(`#${program} .code [aria-current]`)].map((line) => Number(line.dataset.n)),
+    names: [...box.querySelectorAll('thead th code')].map((cell) => cell.textContent),
+    rows: [...box.querySelectorAll('tbody tr')].map((row) => [...row.cells].map((cell) =>
+      (cell.classList.contains('changed') ? `${cell.querySelector('strong').textContent}*` : cell.textContent))
+      .join('/')),
+    marked: [...document.querySelectorAll(`#${program} .code [aria-current="true"]`)].map((line) => Number(line.dataset.n)),
   };
 }, name);
 
@@ -29,8 +32,46 @@ export async function rowsAre(page, name, rows, marked) {
   return found;
 }
 
-const lineOf = (name, words) => readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n')
-  .findIndex((line) => line.includes(words)) + 1;
+export const lineOf = (name, words) => {
+  const line = readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n').findIndex((each) => each.includes(words)) + 1;
+  if (line === 0) {
+    throw new Error(`${name} has no line with ${words}`);
+  }
+  return line;
+};
+
+// The line of program `name`'s Main.cpp that is `statement`, blanks around it aside.
+const lineIs = (name, statement) => {
+  const line = readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n').findIndex((each) => each.trim() === statement) + 1;
+  if (line === 0) {
+    throw new Error(`${name} has no line ${statement}`);
+  }
+  return line;
+};
+
+// posavg's rows, as its description has them: the three declarations, then for each entry its read
+// and, when it is positive, the count and the sum, each on its own line.
+export function posavgRows(entries) {
+  const [count, sum, input, read, counted, added] = ['int positiveCount = 0;', 'int sum = 0;', 'int input = 0;',
+    'readWhole(input)', 'positiveCount = wrappingAdd(positiveCount, 1);', 'sum = wrappingAdd(sum, input);']
+    .map((words) => lineOf('posavg', words));
+  const rows = [`${count}/0*//`, `${sum}/0/0*/`, `${input}/0/0/0*`];
+  let [positives, total] = [0, 0];
+  let last = 0;
+  for (const entry of entries) {
+    if (entry !== last) { // the same entry again changes nothing
+      rows.push(`${read}/${positives}/${total}/${entry}*`);
+    }
+    last = entry;
+    if (entry > 0) {
+      positives += 1;
+      rows.push(`${counted}/${positives}*/${total}/${entry}`);
+      total = (total + entry) | 0;
+      rows.push(`${added}/${positives}/${total}*/${entry}`);
+    }
+  }
+  return rows;
+}
 
 test('posavg\'s source, its variables as the dialogue goes, and the read it waits in', async (page) => {
   await open(page, 'posavg');
@@ -44,19 +85,19 @@ test('posavg\'s source, its variables as the dialogue goes, and the read it wait
       `is ${JSON.stringify(shown[differs])}`);
   }
   const read = lineOf('posavg', 'readWhole(input)');
-  const { names } = await rowsAre(page, 'posavg', ['0/0/0'], [read]);
-  if (names.join() !== 'positiveCount,sum,input') {
+  const { names } = await rowsAre(page, 'posavg', posavgRows([]), [read]);
+  if (names.join() !== 'line,positiveCount,sum,input') {
     throw new Error(`the table names ${names.join(', ')}`);
   }
-  const rows = ['0/0/0'];
-  for (const [entry, row] of [['5', '1/5/5'], ['-3', '1/5/-3'], ['10', '2/15/10']]) {
-    await typeLine(page, entry);
-    rows.push(row);
-    await rowsAre(page, 'posavg', rows, [read]);
+  const entries = [];
+  for (const entry of [5, -3, 10]) {
+    await typeLine(page, String(entry));
+    entries.push(entry);
+    await rowsAre(page, 'posavg', posavgRows(entries), [read]);
   }
   await axe(page, 'posavg waiting, with its variables and source');
   await typeLine(page, '-99');
-  await rowsAre(page, 'posavg', [...rows, '2/15/-99'], []);
+  await rowsAre(page, 'posavg', posavgRows([...entries, -99]), []);
   // A folded block opens with Enter on its first line.
   await page.evaluate(() => document.querySelector('#posavg .code .fold').focus());
   await page.keyboard.press('Enter');
@@ -66,74 +107,104 @@ test('posavg\'s source, its variables as the dialogue goes, and the read it wait
   }));
   // Ctrl-C ends a run with a last row.
   await page.click('#posavg .again');
-  await rowsAre(page, 'posavg', ['0/0/0'], [read]);
+  await rowsAre(page, 'posavg', posavgRows([]), [read]);
   await page.evaluate(() => window.consoleset.focus());
   await typeLine(page, '7');
-  await rowsAre(page, 'posavg', ['0/0/0', '1/7/7'], [read]);
+  await rowsAre(page, 'posavg', posavgRows([7]), [read]);
   await control(page, 'c');
-  await rowsAre(page, 'posavg', ['0/0/0', '1/7/7', '1/7/7'], []);
+  await rowsAre(page, 'posavg', posavgRows([7]), []);
 });
 
 test('bookavg, charkind, exprcalc and primecheck: single precision, characters and truth values as held',
   async (page) => {
     await open(page, 'bookavg');
     await waitForScreen(page, 'Enter book price:');
-    // The program sets `price` to 0 before each read.
-    // Each entry once the program waits for it: typed ahead, two lines would be read at one wait.
-    const read = lineOf('bookavg', 'readSingle(price)');
-    const rows = ['0/0/0'];
-    await rowsAre(page, 'bookavg', rows, [read]);
-    for (const [entry, row] of [['12.5', '12.5/0/1'], ['3.25', '15.75/0/2'], ['0.1', '15.85/0/3'],
-      ['16777217', '16777232/0/4']]) {
-      await typeLine(page, entry);
-      rows.push(row);
+    // The program sets `price` to 0 before each read, and each price is added in single precision.
+    {
+      const [total, price, books, read, added, counted] = ['float totalPrice = 0;', 'float price = 0;',
+        'int numberOfBooks = 0;', 'readSingle(price)', 'totalPrice += price;',
+        'numberOfBooks = wrappingAdd(numberOfBooks, 1);'].map((words) => lineOf('bookavg', words));
+      const cleared = lineIs('bookavg', 'price = 0;');
+      const rows = [`${total}/0*//`, `${price}/0/0*/`, `${books}/0/0/0*`];
       await rowsAre(page, 'bookavg', rows, [read]);
-    }
-    await typeLine(page, '-99');
-    const { names } = await rowsAre(page, 'bookavg', [...rows, '16777232/-99/4'], []);
-    if (names.join() !== 'totalPrice,price,numberOfBooks') {
-      throw new Error(`the table names ${names.join(', ')}`);
+      for (const [entry, sum, count] of [['12.5', '12.5', 1], ['3.25', '15.75', 2], ['4.25', '20', 3],
+        ['0.1', '20.1', 4], ['16777217', '16777236', 5]]) {
+        const before = rows.at(-1).split('/');
+        const held = entry === '16777217' ? '16777216' : entry;
+        // The next pass sets `price` to 0 again before it waits.
+        rows.push(`${read}/${before[1]}/${held}*/${count - 1}`, `${added}/${sum}*/${held}/${count - 1}`,
+          `${counted}/${sum}/${held}/${count}*`, `${cleared}/${sum}/0*/${count}`);
+        await typeLine(page, entry);
+        await rowsAre(page, 'bookavg', rows, [read]);
+      }
+      await typeLine(page, '-99');
+      const { names } = await rowsAre(page, 'bookavg', [...rows, `${read}/16777236/-99*/5`], []);
+      if (names.join() !== 'line,totalPrice,price,numberOfBooks') {
+        throw new Error(`the table names ${names.join(', ')}`);
+      }
     }
 
     await page.goto('about:blank');
     await open(page, 'charkind');
     await waitForScreen(page, 'Enter a character:');
-    // Each pass sets `letter` to a blank before its read, so it is a blank whenever the program waits.
-    const classified = lineOf('charkind', 'readCharacter(letter)');
-    const blank = "' ' 32";
-    const letters = [blank];
-    for (const line of ['a', 'é', 'b c']) {
-      await rowsAre(page, 'charkind', letters, [classified]);
-      await typeLine(page, line);
-      letters.push(blank);
+    {
+      // Each character on the read's line, and the blank that the next pass sets on its own.
+      const [declared, read] = ["signed char letter = ' ';", 'readCharacter(letter)'].map((words) => lineOf('charkind', words));
+      const blanked = lineIs('charkind', "letter = ' ';");
+      const blank = "' ' 32";
+      const letters = [`${declared}/${blank}*`];
+      const classified = (...codes) => codes.flatMap((code) => [`${read}/${code}*`, `${blanked}/${blank}*`]);
+      await rowsAre(page, 'charkind', letters, [read]);
+      for (const [line, codes] of [['a', ["'a' 97"]], ['é', ['-61', '-87']], ['b c', ["'b' 98", "'c' 99"]]]) {
+        await typeLine(page, line);
+        letters.push(...classified(...codes));
+        await rowsAre(page, 'charkind', letters, [read]);
+      }
+      // A line handed over by Ctrl-D, without its end, then the end of the input, which changes nothing.
+      await page.keyboard.type('é');
+      await control(page, 'd');
+      letters.push(...classified('-61', '-87'));
+      await rowsAre(page, 'charkind', letters, [read]);
+      await control(page, 'd');
+      await rowsAre(page, 'charkind', letters, []);
     }
-    await rowsAre(page, 'charkind', letters, [classified]);
-    // A line handed over by Ctrl-D, without its end, then the end of the input.
-    await page.keyboard.type('é');
-    await control(page, 'd');
-    await rowsAre(page, 'charkind', [...letters, blank], [classified]);
-    await control(page, 'd');
-    await rowsAre(page, 'charkind', [...letters, blank, blank], []);
 
     // exprcalc waits inside its word when a piece of it is handed over by Ctrl-D.
     await page.goto('about:blank');
     await open(page, 'exprcalc');
     await waitForScreen(page, 'Enter expression:');
-    const first = lineOf('exprcalc', 'std::cin >> std::ws');
-    const inWord = lineOf('exprcalc', 'character = std::cin.get()');
-    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0"], [first]);
-    await page.keyboard.type('7*');
-    await control(page, 'd');
-    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0", "42/7/0/'*' 42/7"], [inWord]);
-    await typeLine(page, '6');
-    await rowsAre(page, 'exprcalc', ["0/0/0/' ' 32/0", "42/7/0/'*' 42/7", "10/7/6/'*' 42/6"], []);
+    {
+      const first = lineOf('exprcalc', 'std::cin >> std::ws');
+      const header = lineOf('exprcalc', 'character = std::cin.get()');
+      const [digitLine, firstLine, secondLine, operatorLine] = ["digit = static_cast<signed char>(character) - '0';",
+        'firstNumber = wrappingAdd(', 'secondNumber = wrappingAdd(', 'opertor = static_cast<char>(character);']
+        .map((words) => lineOf('exprcalc', words));
+      const declared = ['int character = 0;', 'int firstNumber = 0;', 'int secondNumber = 0;', "char opertor = ' ';",
+        'int digit = 0;'].map((words) => lineOf('exprcalc', words));
+      const rows = [`${declared[0]}/0*////`, `${declared[1]}/0/0*///`, `${declared[2]}/0/0/0*//`,
+        `${declared[3]}/0/0/0/' ' 32*/`, `${declared[4]}/0/0/0/' ' 32/0*`];
+      await rowsAre(page, 'exprcalc', rows, [first]);
+      await page.keyboard.type('7*');
+      await control(page, 'd');
+      rows.push(`${header}/55*/0/0/' ' 32/0`, `${digitLine}/55/0/0/' ' 32/7*`, `${firstLine}/55/7*/0/' ' 32/7`,
+        `${header}/42*/7/0/' ' 32/7`, `${operatorLine}/42/7/0/'*' 42*/7`);
+      await rowsAre(page, 'exprcalc', rows, [header]);
+      await typeLine(page, '6');
+      rows.push(`${header}/54*/7/0/'*' 42/7`, `${digitLine}/54/7/0/'*' 42/6*`, `${secondLine}/54/7/6*/'*' 42/6`,
+        `${header}/10*/7/6/'*' 42/6`);
+      await rowsAre(page, 'exprcalc', rows, []);
+    }
 
     await page.goto('about:blank');
     await open(page, 'primecheck');
     await waitForScreen(page, prompt.trimEnd());
     await typeLine(page, '97');
-    const { names: primeNames } = await rowsAre(page, 'primecheck', ['0/true/2', '97/true/10'], []);
-    if (primeNames.join() !== 'number,isPrime,i') {
+    const [number, isPrime, divisor, read, header] = ['int number = 0;', 'bool isPrime = true;', 'int i = 2;',
+      'readWhole(number)', 'for (i = 2;'].map((words) => lineOf('primecheck', words));
+    const primeRows = [`${number}/0*//`, `${isPrime}/0/true*/`, `${divisor}/0/true/2*`, `${read}/97*/true/2`,
+      ...[3, 4, 5, 6, 7, 8, 9, 10].map((tried) => `${header}/97/true/${tried}*`)];
+    const { names: primeNames } = await rowsAre(page, 'primecheck', primeRows, []);
+    if (primeNames.join() !== 'line,number,isPrime,i') {
       throw new Error(`the table names ${primeNames.join(', ')}`);
     }
     // Copy variables gives the table as tab-separated text.
@@ -141,7 +212,9 @@ test('bookavg, charkind, exprcalc and primecheck: single precision, characters a
       'clipboard-sanitized-write']);
     await page.click('#primecheck .variables button');
     const copied = await until('the clipboard', () => page.evaluate(() => navigator.clipboard.readText()));
-    if (copied !== 'number\tisPrime\ti\n0\ttrue\t2\n97\ttrue\t10\n') {
+    const wanted = ['line\tnumber\tisPrime\ti', ...primeRows.map((row) => row.replaceAll('*', '').replaceAll('/', '\t'))]
+      .map((row) => `${row}\n`).join('');
+    if (copied !== wanted) {
       throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
     }
   }, { only: ['chromium'], why: 'the values are the same bytes in every engine, and a test can read the clipboard ' +
