@@ -47,7 +47,9 @@ int main()
     };
     //// end of wrapping multiply ////
 
+    //// white-space test: exprcalc's own ////
     const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
+    //// end of white-space test ////
 
     std::cout << "Enter expression: " << std::flush;
     if (!std::cout) {

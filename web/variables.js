@@ -2,7 +2,7 @@
 // column for the line, then one for each variable, and a row for each line that left a variable
 // changed, the changed values marked, newest last. The program keeps the rows in its memory
 // (watched.js reads them) whenever it stops, waits or ends; nothing here works them out.
-import { rowOf, traceOf } from './watched.js';
+import { traceOf } from './watched.js';
 
 const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value' };
 const kept = 2000; // rows; the oldest go first
@@ -105,7 +105,7 @@ export class Variables {
       this.drawing = true;
       setTimeout(() => requestAnimationFrame(() => this.draw()), Math.max(0, this.drawn + 200 - performance.now()));
     }
-    return ended ? 0 : rowOf(this.description, memory, table).line;
+    return ended ? 0 : new DataView(memory.buffer).getUint32(table, true); // the table's first word
   }
 
   // Brings the table up to the rows kept: the oldest rows out, the new ones in, the newest in view

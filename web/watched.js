@@ -19,7 +19,7 @@ export function rowOf(description, memory, table) {
 // says how many are gone.
 export function traceOf(description, memory, table, from = 0) {
   const view = new DataView(memory.buffer);
-  const { running, rows: counted, ring, rowSize, ringRows } = description.trace;
+  const { rows: counted, ring, rowSize, ringRows } = description.trace;
   const total = view.getUint32(table + counted, true);
   const first = Math.max(from, total - ringRows);
   const rows = [];
@@ -34,7 +34,7 @@ export function traceOf(description, memory, table, from = 0) {
         ? valueText(kind, view, at + 12 + 4 * index) : '')),
     });
   }
-  return { rows, total, dropped: first - from, running: view.getUint32(table + running, true) };
+  return { rows, total, dropped: first - from };
 }
 
 const named = { 0: '\\0', 7: '\\a', 8: '\\b', 9: '\\t', 10: '\\n', 11: '\\v', 12: '\\f', 13: '\\r' };
