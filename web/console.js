@@ -154,7 +154,11 @@ export class Console {
     this.lastBreath = 0;       // when a program last paused for the terminal
     this.output = { chunks: [], size: 0, written: 0 }; // the last run's standard output, as kept
     this.onStart = () => {};
+    this.onBegin = () => {};   // the program is about to begin; given its exports
     this.onWait = () => {};    // the program is about to wait for input; given its exports
+    // The program stopped before a line, as the page asked (sched_yield); given its exports, gives a
+    // promise that settles when it is to go on, or nothing to go on at once.
+    this.onStop = () => null;
     this.onEnd = () => {};
   }
 
@@ -338,12 +342,22 @@ export class Console {
       }
       const wanted = new DataView(shim.inst.exports.memory.buffer).getUint32(iovs + 4, true);
       this.onWait(shim.inst.exports);
-      return Promise.race([source.whenInput(wanted), new Promise((resolve, reject) => {
-        lineMode.onInterrupt = () => {
-          interrupted = true;
-          reject(new Interrupted());
-        };
-      })]).then(() => read(fd, iovs, count, nread));
+      return Promise.race([source.whenInput(wanted), interruption()]).then(() => read(fd, iovs, count, nread));
+    };
+    // Until the interrupt key (or another run) ends the program, which meanwhile waits.
+    const interruption = () => new Promise((resolve, reject) => {
+      lineMode.onInterrupt = () => {
+        interrupted = true;
+        reject(new Interrupted());
+      };
+    });
+    // A stop before a line, which the page asked for: the program waits until the page lets it go on.
+    imports.sched_yield = () => {
+      if (interrupted) {
+        throw new Interrupted();
+      }
+      const going = this.onStop(shim.inst.exports);
+      return going ? Promise.race([going, interruption()]).then(() => 0) : 0;
     };
     // A program that writes much without reading (fibline's line runs to gigabytes) pauses now and
     // then, until the terminal has shown what it wrote: the page stays responsive, and the
@@ -368,12 +382,13 @@ export class Console {
     let outcome;
     try {
       const { instance, start } = await instantiate(await this.compile(name), 'wasi_snapshot_preview1', imports,
-        ['fd_read', 'fd_write']);
+        ['fd_read', 'fd_write', 'sched_yield']);
       shim.initialize(instance);
       await new Promise((resolve) => setTimeout(resolve)); // the program starts in a task of its own
       if (this.current !== run) {
         return { replaced: true };
       }
+      this.onBegin(instance.exports);
       await start();
       outcome = { status: 0 };
     } catch (error) {
