@@ -31,7 +31,7 @@ const chosen = () => address().name;
 // The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
 // terminal keeps a phone busy for most of a second.
 const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'linemode.js',
-  'variables.js', 'watched.js', 'source.js', 'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs',
+  'variables.js', 'watched.js', 'source.js', 'stepping.js', 'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs',
   'vendor/browser_wasi_shim/index.js'];
 const terminalSheet = 'vendor/xterm/xterm.css';
 let preloaded = false;
@@ -56,14 +56,26 @@ function preloadTerminal() {
 // Opened at a program's address, the page starts nothing heavy before the person asks: the room of the
 // terminal holds a button that runs the program, with the keyboard's focus on it. A program chosen from
 // the list starts at once, since a person chose it; one that a link would run with a shared dialogue
-// waits for the person however it was opened.
-function whenAsked(section, words) {
+// waits for the person however it was opened. Step beside the source, where `orStep`, asks as well,
+// for the program to start stopped before its first line: resolves with 'step' then.
+function whenAsked(section, words, orStep = false) {
   return new Promise((resolve) => {
     const start = document.createElement('button');
     start.type = 'button';
     start.className = 'start';
     start.textContent = words;
-    start.addEventListener('click', resolve, { once: true });
+    const step = section.querySelector('.stepping .step');
+    const asked = (how) => () => {
+      start.removeEventListener('click', byRun);
+      step.removeEventListener('click', byStep);
+      resolve(how);
+    };
+    const byRun = asked('run');
+    const byStep = asked('step');
+    start.addEventListener('click', byRun);
+    if (orStep) {
+      step.addEventListener('click', byStep);
+    }
     section.querySelector('.terminal').replaceChildren(start);
     start.focus({ preventScroll: true });
   });
@@ -78,6 +90,7 @@ function loadTerminal() {
     import('./files.js'),
     import('./links.js'),
     import('./variables.js'),
+    import('./stepping.js'),
     new Promise((resolve, reject) => {
       const sheet = document.createElement('link');
       sheet.rel = 'stylesheet';
@@ -99,7 +112,7 @@ function unable(section, words) {
 }
 
 let terminal = null;
-const wired = new Map(); // each wired program's table of variables
+const wired = new Map(); // each wired program's table of variables and its stepping
 
 // Each program's source and the description of its variables, shown once the page is drawn (source.js).
 const sources = new Map();
@@ -159,7 +172,9 @@ async function open(byPerson) {
   }
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
   const shown = showSource(section, name);
+  section.querySelector('.stepping').hidden = false;
   let replay = null;
+  let asked = 'run';
   if (shared !== null) {
     const hash = location.hash;
     preloadTerminal();
@@ -173,7 +188,7 @@ async function open(byPerson) {
     }
   } else if (!terminal && !byPerson) {
     preloadTerminal();
-    await whenAsked(section, `Run ${name}`);
+    asked = await whenAsked(section, `Run ${name}`, true);
     if (name !== chosen()) {
       return;
     }
@@ -185,7 +200,8 @@ async function open(byPerson) {
     unable(section, `${name} could not be loaded: ${error.message}.`);
     return;
   }
-  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks, copyText }, { Variables }], ,
+  const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks, copyText }, { Variables },
+    { Stepping }], ,
     { source, description }] = loaded;
   if (name !== chosen()) {
     return; // another was chosen meanwhile
@@ -205,9 +221,12 @@ async function open(byPerson) {
     wireFiles(section, terminal, name);
     wireLinks(section, terminal, name);
     section.querySelector('.again').addEventListener('click', () => terminal.run(name));
-    wired.set(name, new Variables(section, name, description, copyText));
+    wired.set(name, {
+      variables: new Variables(section, name, description, copyText),
+      stepping: new Stepping(section, name, description, source, () => terminal.run(name)),
+    });
   }
-  const variables = wired.get(name);
+  const { variables, stepping } = wired.get(name);
   section.querySelector('.controls').hidden = false;
   await step();
   if (!touchTyping(terminal, section)) {
@@ -220,16 +239,30 @@ async function open(byPerson) {
     }
     variables.clear();
     source.mark(0);
+    source.pick(0);
   };
-  // Each time the program waits, a row of its variables, and its read is marked in the source.
-  terminal.onWait = (exports) => source.mark(variables.add(exports, false));
+  variables.onPick = (line) => source.pick(line);
+  terminal.onBegin = (exports) => stepping.begin(exports);
+  // Each time the program waits, its rows so far, and its read is marked in the source.
+  terminal.onWait = (exports) => {
+    const line = variables.add(exports, false);
+    source.mark(line);
+    stepping.waits(line);
+  };
+  // Stopped before a line: its rows so far, and the line marked and said.
+  terminal.onStop = (exports) => {
+    variables.add(exports, false);
+    return stepping.stopped(exports);
+  };
   // A program the browser stopped (a trap) is said beside the terminal too, which shows its output.
   terminal.onEnd = (ended, outcome, exports) => {
     if (outcome.failure) {
       status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
     source.mark(exports ? variables.add(exports, true) : 0);
+    stepping.ended(ended);
   };
+  stepping.stopAtFirst = asked === 'step';
   await terminal.run(name, null, replay);
 }
 

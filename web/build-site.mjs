@@ -36,7 +36,7 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 rmSync(site, { recursive: true, force: true });
 for (const file of ['style.css', 'favicon.svg', 'manifest.webmanifest', 'app.js', 'suspend.js', 'console.js',
   'linemode.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'variables.js', 'watched.js', 'source.js',
-  'watch.css']) {
+  'stepping.js', 'watch.css']) {
   copy(join(here, file), join(site, file));
 }
 
@@ -109,7 +109,7 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
       <p>${description}</p>
       <div class="run"><div class="terminal" role="region" aria-label="${name} at its terminal">
         <noscript><p>The terminal runs the program with JavaScript and WebAssembly.</p></noscript>
-      </div><div class="variables" role="region" aria-label="${name}'s variables" tabindex="0"></div></div>
+      </div>
       <form class="line" hidden>
         <label>Line to type <input type="text" enterkeyhint="send" autocomplete="off" autocorrect="off"
           autocapitalize="off" spellcheck="false"></label>
@@ -126,7 +126,15 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
         <button type="button" class="again">Run it again</button>
         <span class="status" role="status"></span>
       </div>
-      <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="code-box"></div></details>
+      <div class="variables" role="region" aria-label="${name}'s variables" tabindex="0"></div>
+      <div class="side">
+        <div class="stepping" hidden>
+          <button type="button" class="step" aria-keyshortcuts="F10">Step</button>
+          <button type="button" class="continue" aria-keyshortcuts="F8">Continue</button>
+          <span class="stopped" role="status"></span>
+        </div>
+        <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="code-box"></div></details>
+      </div></div>
       <details class="manual" open>
         <summary>Manual page</summary>
         <div class="page">
@@ -189,12 +197,21 @@ function sourceView(name) {
   const plain = code.split('\n');
   let html = '';
   let folded = false;
+  const markers = plain.map((line) => line.match(/^(\s*)\/\/\/\/ (.*) \/\/\/\/\s*$/));
   lines.forEach((line, index) => {
-    const marker = plain[index].match(/^(\s*)\/\/\/\/ (.*) \/\/\/\/\s*$/);
+    const marker = markers[index];
     if (marker && !marker[2].startsWith('end of ')) {
       const indent = marker[1];
+      // The button says what it hides, after the line's own text: the block's name and its lines.
+      const title = marker[2].replace(/:.*/, '');
+      const hidden = markers.findIndex((other, at) => at > index && other?.[2] === `end of ${title}`) - index;
+      if (hidden <= 0) {
+        throw new Error(`${name}/Main.cpp: the block ${title} on line ${index + 1} has no end`);
+      }
       html += `<span class="l" data-n="${index + 1}">${indent}<button type="button" class="fold" ` +
-        `aria-expanded="false">${line.slice(line.indexOf(indent) + indent.length)}</button>\n</span>` +
+        `aria-expanded="false" data-hides="${escaped(title)}: ${hidden} lines" ` +
+        `aria-label="${escaped(title)}: ${hidden} lines">` +
+        `${line.slice(line.indexOf(indent) + indent.length)}</button>\n</span>` +
         '<span class="folded" hidden>';
       folded = true;
       return;

@@ -1,6 +1,7 @@
 // A program's Main.cpp beside its terminal, as the build highlighted it (source/<name>.html): the
-// blocks that the programs repeat open with their button, and the line of the read that the program
-// waits in is marked (aria-current) and scrolled into view in the code's own box.
+// blocks that the programs repeat open with their button; the line that the program is stopped
+// before or waits in is marked (aria-current), and the line of a row chosen in the table with a mark
+// of its own, each scrolled into view in the code's own box.
 
 // The style sheet of the source and of the table of variables, loaded once.
 let sheet = null;
@@ -47,31 +48,52 @@ export class Source {
     holder.innerHTML = html;
     this.code = holder.querySelector('.code');
     this.marked = null;
+    this.picked = null;
     for (const button of holder.querySelectorAll('.fold')) {
       button.addEventListener('click', () => {
         const opened = button.getAttribute('aria-expanded') !== 'true';
         button.setAttribute('aria-expanded', String(opened));
+        // Folded, it is named by what it shows, what it hides; open, by the line's own text.
+        if (opened) {
+          button.removeAttribute('aria-label');
+        } else {
+          button.setAttribute('aria-label', button.dataset.hides);
+        }
         button.parentElement.nextElementSibling.hidden = !opened;
       });
     }
   }
 
-  // Marks line `line`, or none when it is 0.
+  // Marks line `line`, the one about to run or waited in, or none when it is 0.
   mark(line) {
-    const next = line ? this.code.querySelector(`.l[data-n="${line}"]`) : null;
+    const next = line ? this.line(line) : null;
     if (next === this.marked) {
       return;
     }
     this.marked?.removeAttribute('aria-current');
     this.marked = next;
-    if (!next) {
-      return;
-    }
-    next.setAttribute('aria-current', 'true');
+    next?.setAttribute('aria-current', 'true');
+    this.show(next);
+  }
+
+  // Marks line `line` with the second mark, that of the row chosen in the table.
+  pick(line) {
+    this.picked?.classList.remove('picked');
+    this.picked = this.line(line);
+    this.picked?.classList.add('picked');
+    this.show(this.picked);
+  }
+
+  line(number) {
+    return this.code.querySelector(`.l[data-n="${number}"]`);
+  }
+
+  // Scrolls the code's own box to `line` where it is out of view.
+  show(line) {
     const { code } = this;
-    if (code.clientHeight > 0 && (next.offsetTop < code.scrollTop ||
-      next.offsetTop + next.offsetHeight > code.scrollTop + code.clientHeight)) {
-      code.scrollTop = next.offsetTop - (code.clientHeight - next.offsetHeight) / 2;
+    if (line && code.clientHeight > 0 && (line.offsetTop < code.scrollTop ||
+      line.offsetTop + line.offsetHeight > code.scrollTop + code.clientHeight)) {
+      code.scrollTop = line.offsetTop - (code.clientHeight - line.offsetHeight) / 2;
     }
   }
 }

@@ -6,6 +6,9 @@ import { traceOf } from './watched.js';
 
 const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value' };
 const kept = 2000; // rows; the oldest go first
+// While rows come faster than a person reads (a file's), a draw puts in only the newest, which the box
+// shows; the rest follow once they stop coming.
+const tail = 100;
 
 export class Variables {
   // Fills `section`'s room for the table, which scrolls, with a button that copies it, what each column
@@ -20,6 +23,10 @@ export class Variables {
     this.dropped = 0;
     this.drawing = false;
     this.drawn = -Infinity; // when the table was last drawn
+    this.partly = false;    // whether it shows only the newest rows kept
+    this.picked = null;     // the row chosen, whose line the source marks
+    this.reachable = null;  // the row that Tab comes to
+    this.onPick = () => {}; // given the line of the row chosen
     const copy = document.createElement('button');
     copy.type = 'button';
     copy.textContent = 'Copy variables';
@@ -56,9 +63,35 @@ export class Variables {
       head.append(cell);
     }
     this.rows = this.table.createTBody();
+    // A row is chosen by a click, or by Enter or Space once it has the focus; the arrow keys, Home
+    // and End move the focus from row to row, and Tab comes to the row chosen, or else the newest.
+    this.rows.addEventListener('click', (event) => {
+      const row = event.target.closest('tr');
+      if (row) {
+        this.pick(row);
+      }
+    });
+    this.rows.addEventListener('keydown', (event) => {
+      const row = event.target.closest?.('tr');
+      if (!row || event.ctrlKey || event.altKey || event.metaKey) {
+        return;
+      }
+      const rows = this.rows.rows;
+      const to = { ArrowUp: row.previousElementSibling, ArrowDown: row.nextElementSibling, Home: rows[0],
+        End: rows[rows.length - 1] }[event.key];
+      if (event.key === 'Enter' || event.key === ' ') {
+        this.pick(row);
+      } else if (to) {
+        this.reach(to);
+        to.focus();
+      } else {
+        return;
+      }
+      event.preventDefault();
+    });
     const scroller = document.createElement('div');
     scroller.className = 'rows';
-    scroller.tabIndex = 0; // scrolled by the keyboard too
+    scroller.tabIndex = 0; // scrolled by the keyboard too, before it has rows
     scroller.append(this.table);
     this.scroller = scroller;
     const bar = document.createElement('div');
@@ -69,6 +102,9 @@ export class Variables {
 
   clear() {
     this.rows.replaceChildren();
+    this.picked = null;
+    this.reachable = null;
+    this.partly = false;
     this.kept = [];
     this.fresh = 0;
     this.seen = 0;
@@ -112,15 +148,19 @@ export class Variables {
   // when it was.
   draw() {
     this.drawing = false;
-    this.drawn = performance.now();
+    const now = performance.now();
+    const busy = this.fresh > tail && now - this.drawn < 400;
+    this.drawn = now;
     const following = this.scroller.scrollHeight - this.scroller.scrollTop - this.scroller.clientHeight < 8;
-    const fresh = Math.min(this.fresh, this.kept.length);
+    const fresh = busy ? Math.min(tail, this.kept.length)
+      : this.partly ? this.kept.length : Math.min(this.fresh, this.kept.length);
     this.fresh = 0;
     // The new rows are made apart from the page and put in at once, and the old ones go at once: the
     // table is laid out once a draw.
     const made = document.createDocumentFragment();
     for (const { line, changed, values } of this.kept.slice(this.kept.length - fresh)) {
       const row = document.createElement('tr');
+      row.tabIndex = -1;
       const number = document.createElement('th');
       number.scope = 'row';
       number.textContent = line;
@@ -140,8 +180,14 @@ export class Variables {
       made.append(row);
     }
     const old = this.rows.rows.length - (this.kept.length - fresh);
-    if (old >= this.rows.rows.length) {
+    if (busy || this.partly || old >= this.rows.rows.length) {
       this.rows.replaceChildren(made);
+      this.partly = busy;
+      if (busy) {
+        // The rest once the rows stop coming.
+        this.drawing = true;
+        setTimeout(() => requestAnimationFrame(() => this.draw()), 200);
+      }
     } else {
       if (old > 0) {
         const range = document.createRange();
@@ -154,9 +200,37 @@ export class Variables {
     this.notice.hidden = this.dropped === 0;
     this.notice.textContent = `The ${kept.toLocaleString('en')} newest rows are shown: ` +
       `${this.dropped.toLocaleString('en')} older ${this.dropped === 1 ? 'row was' : 'rows were'} dropped.`;
+    if (!this.picked?.isConnected) {
+      this.picked = null;
+    }
+    this.reach(this.picked ?? this.rows.lastElementChild);
     if (following) {
       this.scroller.scrollTop = this.scroller.scrollHeight;
     }
+  }
+
+  // Makes `row` the one that Tab comes to.
+  reach(row) {
+    if (this.reachable !== row) {
+      if (this.reachable) {
+        this.reachable.tabIndex = -1;
+      }
+      this.reachable = row;
+      if (row) {
+        row.tabIndex = 0;
+      }
+    }
+  }
+
+  // Chooses `row`: the source marks its line.
+  pick(row) {
+    this.picked?.classList.remove('picked');
+    this.picked?.removeAttribute('aria-current');
+    this.picked = row;
+    row.classList.add('picked');
+    row.setAttribute('aria-current', 'true');
+    this.reach(row);
+    this.onPick(Number(row.cells[0].textContent));
   }
 
   // The table as tab-separated text: the line and the names, then the rows.

@@ -12,7 +12,8 @@
 // play is named as skipped, with the reason. A failing case saves a screenshot
 // next to the site. With --screenshot, it only takes the README's pictures of
 // the page: posavg's example session in Chromium, at a desktop's width and at
-// a phone's, and posavg waiting, with its variables and its source.
+// a phone's, and posavg stopped at a breakpoint, with its trace table and its
+// source.
 //
 //     node test/browser-test.mjs <site folder> [chromium|firefox|webkit|
 //       firefox-without-promise-integration|firefox-without-webassembly ...]
@@ -20,13 +21,13 @@
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Session, startDriver } from './webdriver.mjs';
 import {
-  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, typeLine, until, waitForScreen,
+  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, top, typeLine, until, waitForScreen,
 } from './harness.mjs';
 import './cases/terminal.mjs';
 import './cases/files.mjs';
@@ -36,6 +37,7 @@ import './cases/everyone.mjs';
 import './cases/offline.mjs';
 import './cases/unable.mjs';
 import './cases/watch.mjs';
+import './cases/stepping.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
@@ -98,22 +100,36 @@ if (pictures) {
     await page.setViewport({ width: 1100, height: 1110 });
     await open(page, 'posavg');
     await session(page, 'posavg', prompt, ['5', '-3', '10', '-99'], 'Average of positive numbers: 7');
+    await until('the rows', () => page.evaluate(() =>
+      document.querySelectorAll('#posavg .variables tbody tr').length === 11));
     // The source and the manual page folded, so that the list of programs shows below the terminal.
     await page.click('#posavg .source summary');
     await page.click('#posavg .manual summary');
     await page.screenshot({ path: desktopPicture });
-    // posavg waiting for its fourth entry: its variables so far, and its source with the read it waits in.
-    const waiting = await browser.newPage();
-    await waiting.setViewport({ width: 1100, height: 900 });
-    await open(waiting, 'posavg');
+    // posavg stopped at a breakpoint on the line that adds to the sum, at a laptop's size: its terminal,
+    // its trace table with a row chosen, and its source with the line about to run and the row's line.
+    const watching = await browser.newPage();
+    await watching.setViewport({ width: 1280, height: 800 });
+    await open(watching, 'posavg');
+    const added = readFileSync(join(top, 'posavg', 'Main.cpp'), 'utf8').split('\n')
+      .findIndex((line) => line.trim() === 'sum = wrappingAdd(sum, input);') + 1;
+    await watching.click(`#posavg .stop-at[data-n="${added}"]`);
+    await watching.evaluate(() => window.consoleset.focus());
     for (const entry of ['5', '-3', '10']) {
-      await typeLine(waiting, entry);
+      await typeLine(watching, entry);
+      if (entry !== '-3') {
+        await until('the stop', () => watching.evaluate(() =>
+          document.querySelector('#posavg .stepping .stopped').textContent.startsWith('Stopped')));
+      }
+      if (entry === '5') {
+        await watching.keyboard.press('F8');
+      }
     }
-    await until('the fourth row', () => waiting.evaluate(() =>
-      document.querySelectorAll('#posavg .variables tbody tr').length === 4));
-    await waiting.evaluate(() => document.querySelector('#posavg .source').scrollIntoView());
-    await waiting.evaluate(() => window.scrollBy(0, -document.querySelector('#posavg .run').offsetHeight - 40));
-    await waiting.screenshot({ path: watchingPicture });
+    await until('the rows', () => watching.evaluate(() =>
+      document.querySelectorAll('#posavg .variables tbody tr').length === 9));
+    await watching.click('#posavg .variables tbody tr:nth-child(7) td');
+    await watching.evaluate(() => document.activeElement.blur());
+    await watching.screenshot({ path: watchingPicture });
     const small = await browser.newPage();
     await small.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });
     await open(small, 'posavg');
@@ -123,6 +139,8 @@ if (pictures) {
       await small.keyboard.press('Enter');
     }
     await waitForScreen(small, ended('posavg'));
+    await until('the rows', () => small.evaluate(() =>
+      document.querySelectorAll('#posavg .variables tbody tr').length === 11));
     await small.screenshot({ path: phonePicture });
   } finally {
     await browser.close();

@@ -4,7 +4,7 @@
 // catch, which run on the copy; of a built site for those that a browser case
 // must catch, which runs on that site in one engine. A fault that no test
 // catches fails the run, and so does one whose text no longer stands exactly
-// once in its file, that no longer parses, or whose case runs in no engine.
+// once in its file, that no longer parses (a module), or whose case runs in no engine.
 //
 //     node test/catch-faults.mjs                          the faults the Node tests must catch
 //     node test/catch-faults.mjs --page <site> [engine]   those a browser case must catch (in Chromium)
@@ -104,7 +104,8 @@ for (const fault of faults) {
     const changed = original.replace(fault.text, () => fault.into);
     writeFileSync(path, changed);
     writeFileSync(join(scratch, 'check.mjs'), changed); // parsed as the module it is
-    if (spawnSync(process.execPath, ['--check', join(scratch, 'check.mjs')], { stdio: 'ignore' }).status !== 0) {
+    if (fault.file.endsWith('.js') &&
+      spawnSync(process.execPath, ['--check', join(scratch, 'check.mjs')], { stdio: 'ignore' }).status !== 0) {
       verdict = 'BROKEN';
     } else {
       const failed = testsFail(fault);

@@ -95,13 +95,14 @@ test('exprcalc: Ctrl-U erases the line typed so far', async (page) => {
   await waitForScreen(page, `Enter expression:  5+5\nResult: 10\n${ended('exprcalc')}`);
 }, { only: ['firefox', 'webkit'], why: 'the case with Ctrl-W as well runs here' });
 
-test('posavg: arrow keys, Home, End, Page Up and Down, F1 to F12 and Escape type nothing', async (page) => {
+// F8 and F10 are Continue and Step (stepping.mjs), which type nothing either.
+test('posavg: arrow keys, Home, End, Page Up and Down, F1 to F12 but the step keys, and Escape type nothing', async (page) => {
   await open(page, 'posavg');
   await waitForScreen(page, prompt.trimEnd());
   await page.keyboard.type('12');
   await waitForScreen(page, `${prompt}12`);
   const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Escape',
-    ...Array.from({ length: 12 }, (_, n) => `F${n + 1}`)];
+    ...Array.from({ length: 12 }, (_, n) => `F${n + 1}`).filter((key) => key !== 'F8' && key !== 'F10')];
   for (const key of keys) {
     await page.keyboard.press(key);
   }

@@ -41,7 +41,7 @@ export const lineOf = (name, words) => {
 };
 
 // The line of program `name`'s Main.cpp that is `statement`, blanks around it aside.
-const lineIs = (name, statement) => {
+export const lineIs = (name, statement) => {
   const line = readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n').findIndex((each) => each.trim() === statement) + 1;
   if (line === 0) {
     throw new Error(`${name} has no line ${statement}`);

@@ -1,0 +1,168 @@
+// Stepping through a program beside its source: Step runs it to the next line of the dialogue and
+// stops there, Continue lets it run until a breakpoint or its end, and the button at the number of
+// each line where it can stop sets or clears a breakpoint there, kept across runs while the page is
+// open. The page's copy of the program asks before each line of the dialogue whether to stop (a word
+// and a byte a line in its table, watch-copy.mjs); here they are set, and a stop is held until the
+// person goes on. The console says only that the program begins, stopped, waits or ended.
+import { rowOf } from './watched.js';
+
+// The keys, as the browsers' own debuggers have them; taken before the terminal sees them.
+export const stepKey = 'F10';
+export const continueKey = 'F8';
+
+export class Stepping {
+  // `section`'s bar of Step and Continue, and the breakpoints at the lines of `source` (source.js) that
+  // `description` names; `start` runs the program afresh.
+  constructor(section, name, description, source, start) {
+    this.description = description;
+    this.source = source;
+    this.start = start;
+    this.exports = null;    // the running program's, or null
+    this.going = null;      // while it is stopped, what lets it go on
+    this.stopAtFirst = false; // the next run stops before its first line
+    this.said = section.querySelector('.stepping .stopped');
+    this.breakpoints = new Set();
+    this.stepButton = section.querySelector('.stepping .step');
+    this.continueButton = section.querySelector('.stepping .continue');
+    this.stepButton.addEventListener('click', () => this.step());
+    this.continueButton.addEventListener('click', () => this.continue());
+    // The keys work wherever the focus is in the section, the terminal included, and go no further.
+    section.addEventListener('keydown', (event) => {
+      if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey ||
+        (event.key !== stepKey && event.key !== continueKey)) {
+        return;
+      }
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.key === stepKey) {
+        this.step();
+      } else {
+        this.continue();
+      }
+    }, true);
+    for (const line of description.lines) {
+      const shown = source.code.querySelector(`.l[data-n="${line}"]`);
+      if (!shown) {
+        continue;
+      }
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'stop-at';
+      button.dataset.n = line;
+      button.setAttribute('aria-pressed', 'false');
+      button.setAttribute('aria-label', `Stop at line ${line}`);
+      button.addEventListener('click', () => this.toggle(line, button));
+      shown.classList.add('can-stop');
+      shown.prepend(button);
+    }
+  }
+
+  // The table in the program's memory, as bytes.
+  get memory() {
+    const { memory, consoleset_watched: table } = this.exports;
+    return { bytes: new Uint8Array(memory.buffer), view: new DataView(memory.buffer), table: table.value };
+  }
+
+  // Whether the program stops before its next line.
+  setStop(on) {
+    if (this.exports?.consoleset_watched) {
+      const { view, table } = this.memory;
+      view.setUint32(table + this.description.trace.stop, on ? 1 : 0, true);
+    }
+  }
+
+  setBreakpoint(line, on) {
+    if (this.exports?.consoleset_watched) {
+      const { bytes, table } = this.memory;
+      bytes[table + this.description.trace.breakpoints + line] = on ? 1 : 0;
+    }
+  }
+
+  toggle(line, button) {
+    const on = !this.breakpoints.has(line);
+    if (on) {
+      this.breakpoints.add(line);
+    } else {
+      this.breakpoints.delete(line);
+    }
+    button.setAttribute('aria-pressed', String(on));
+    this.setBreakpoint(line, on);
+  }
+
+  // The program is about to begin, its table in `exports`: the stop and breakpoints go in.
+  begin(exports) {
+    this.exports = exports;
+    this.going = null;
+    this.setStop(this.stopAtFirst);
+    this.stopAtFirst = false;
+    for (const line of this.breakpoints) {
+      this.setBreakpoint(line, true);
+    }
+  }
+
+  // The program stopped before a line: it is marked and said; gives the promise it waits for.
+  stopped(exports) {
+    this.exports = exports;
+    const { view, table } = this.memory;
+    const line = view.getUint32(table + this.description.trace.running, true);
+    this.source.mark(line);
+    const { values } = rowOf(this.description, exports.memory, table);
+    const held = this.description.variables.map(({ name }, index) => (values[index] === '' ? null
+      : `${name} = ${values[index]}`)).filter(Boolean);
+    this.say(`Stopped at line ${line}${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+    return new Promise((resolve) => {
+      this.going = resolve;
+    });
+  }
+
+  // The program waits at a read on line `line`; said where it was being stepped.
+  waits(line) {
+    this.going = null;
+    if (this.said.textContent !== '') {
+      this.say(`Waiting at line ${line} for a line to be typed`);
+    }
+  }
+
+  ended(name) {
+    this.exports = null;
+    this.going = null;
+    if (this.said.textContent !== '') {
+      this.say(`${name} ended`);
+    }
+  }
+
+  say(words) {
+    if (this.said.textContent !== words) {
+      this.said.textContent = words;
+    }
+  }
+
+  // Lets a stopped program go on, to stop again before its next line when `again`.
+  goOn(again) {
+    this.setStop(again);
+    const going = this.going;
+    this.going = null;
+    going?.();
+  }
+
+  // Step: to the next line; a program that does not run starts, stopped before its first line.
+  step() {
+    if (!this.exports) {
+      this.stopAtFirst = true;
+      this.start();
+      return;
+    }
+    this.goOn(true);
+  }
+
+  // Continue: on to a breakpoint or the end; a program that does not run starts.
+  continue() {
+    if (!this.exports) {
+      this.stopAtFirst = false;
+      this.start();
+      return;
+    }
+    this.say('');
+    this.goOn(false);
+  }
+}
