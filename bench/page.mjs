@@ -1,11 +1,15 @@
 // Times posavg on a file of a million entries through the page, in Chromium, with the table of its
 // variables shown, against the same page running the WebAssembly download's module, which has no
-// table to read; prints the median of each and their ratio (the goal: at most 1.15).
+// table to read nor trace to record; prints the median of each and their ratio (the goal: at most
+// 1.25), both ways of running: by promise integration, and by the Asyncify copies, with promise
+// integration taken away before the page runs (the download's module made into one as the build
+// makes the page's).
 //
 //     node bench/page.mjs [runs]      after `cmake --preset web && cmake --build --preset web`
 //
 // Each run is a fresh browser context; the two pages take turns, so that a busy moment of the
 // machine falls on both.
+import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -22,6 +26,10 @@ const scratch = mkdtempSync(join(tmpdir(), 'consoleset-bench-page-'));
 const plain = join(scratch, 'plain');
 cpSync(site, plain, { recursive: true });
 cpSync(join(top, 'build', 'web', 'bin', 'posavg.wasm'), join(plain, 'bin', 'posavg.wasm'));
+execFileSync('wasm-opt', [join(top, 'build', 'web', 'bin', 'posavg.wasm'), '--asyncify',
+  '--pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write,' +
+  'wasi_snapshot_preview1.sched_yield', '-O3', '--one-caller-inline-max-function-size=20',
+  '-o', join(plain, 'bin', 'asyncify', 'posavg.wasm')]);
 
 const entries = entriesOf(1000000, 4242);
 const input = join(scratch, 'million.txt');
@@ -31,12 +39,21 @@ const wanted = `${prompt}${posavgModel(entries)}\n${ended('posavg')}`;
 const browser = await puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
   args: ['--no-sandbox'] });
 const servers = { watched: await serve(site), plain: await serve(plain) };
-const times = { watched: [], plain: [] };
+const ways = ['promise integration', 'Asyncify'];
+const times = Object.fromEntries(ways.map((way) => [way, { watched: [], plain: [] }]));
 try {
   for (let run = 0; run < runs; ++run) {
-    for (const kind of run % 2 === 0 ? ['watched', 'plain'] : ['plain', 'watched']) {
+    const turns = ways.flatMap((way) => (run % 2 === 0 ? ['watched', 'plain'] : ['plain', 'watched'])
+      .map((kind) => [way, kind]));
+    for (const [way, kind] of turns) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
+      if (way === 'Asyncify') {
+        await page.evaluateOnNewDocument(() => {
+          delete WebAssembly.Suspending;
+          delete WebAssembly.promising;
+        });
+      }
       page.on('pageerror', (error) => console.error(kind, error.message));
       await page.goto(`${servers[kind].origin}/index.html#posavg`);
       await (await page.waitForSelector('#posavg .start')).click();
@@ -45,7 +62,7 @@ try {
       const start = performance.now();
       await chooseFile(page, 'posavg', input);
       await waitForScreen(page, wanted, 'the result', 300);
-      times[kind].push(performance.now() - start);
+      times[way][kind].push(performance.now() - start);
       const rows = await page.$$eval('#posavg .variables tbody tr', (found) => found.length);
       if (kind === 'watched' && rows < 2) {
         throw new Error(`the watched page shows ${rows} rows`);
@@ -60,8 +77,10 @@ try {
   }
 }
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const [watched, today] = [median(times.watched), median(times.plain)];
 console.log(`posavg, 1000000 entries from a file through the page in Chromium (median of ${runs}):`);
-console.log(`  with its variables shown ${Math.round(watched)} ms, without ${Math.round(today)} ms, ` +
-  `ratio ${(watched / today).toFixed(2)} (goal <= 1.15)`);
+for (const way of ways) {
+  const [watched, today] = [median(times[way].watched), median(times[way].plain)];
+  console.log(`  by ${way}: with its trace recorded and shown ${Math.round(watched)} ms, without ` +
+    `${Math.round(today)} ms, ratio ${(watched / today).toFixed(2)} (goal <= 1.25)`);
+}
 process.exit(0);
