@@ -3,7 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  axe, ended, open, origin, phone, prompt, test, top, typeLine, until, waitForScreen,
+  axe, control, ended, open, origin, phone, prompt, test, top, typeLine, until, waitForScreen,
 } from '../harness.mjs';
 import { lineIs, lineOf, posavgRows, rowsAre, watched } from './watch.mjs';
 
@@ -50,15 +50,23 @@ const posavgLines = () => ({
   tested: lineIs('posavg', 'if (input > 0) {'),
   counted: lineOf('posavg', 'positiveCount = wrappingAdd(positiveCount, 1);'),
   added: lineIs('posavg', 'sum = wrappingAdd(sum, input);'),
+  // The pass's own return, not a block's.
+  returned: lineOf('posavg', 'const auto pass = [&]()') + readFileSync(join(top, 'posavg', 'Main.cpp'), 'utf8')
+    .split('\n').slice(lineOf('posavg', 'const auto pass = [&]()')).findIndex((line) => line.trim() === 'return true;') + 1,
 });
 
 test('stepping: Step before posavg runs stops at each line in order, waits at the read, and F10 and F8 never ' +
   'reach the program', async (page) => {
-  const { declared, pass, loop, prompted, read, tested, counted } = posavgLines();
+  const { declared, pass, loop, prompted, read, tested, counted, added, returned } = posavgLines();
   await page.goto(`${origin}/index.html#posavg`);
   await page.waitForSelector('#posavg .stepping:not([hidden]) .step');
   await page.click('#posavg .stepping .step');
   await stopsAt(page, 'posavg', declared[0]);
+  // What the terminal hands on as typed, which the step keys must never be.
+  await page.evaluate(() => {
+    window.handedOn = [];
+    window.consoleset.terminal.onData((data) => window.handedOn.push(data));
+  });
   // Each Step runs one line: by the button, and by F10 with the keyboard in the terminal.
   const held = ['positiveCount = 0', 'positiveCount = 0, sum = 0', 'positiveCount = 0, sum = 0, input = 0'];
   const lines = [[declared[1], held[0]], [declared[2], held[1]], [pass, held[2]], [loop, held[2]],
@@ -82,18 +90,39 @@ test('stepping: Step before posavg runs stops at each line in order, waits at th
   await stopsAt(page, 'posavg', tested, 'positiveCount = 0, sum = 0, input = 5');
   await rowsAre(page, 'posavg', posavgRows([5]).slice(0, 4), [tested]);
   await axe(page, 'posavg stopped at a line');
+  // On through the first entry's pass and the second entry's read, a line a step.
+  const after = 'positiveCount = 1, sum = 5, input = 5';
+  for (const [line, values] of [[counted, 'positiveCount = 0, sum = 0, input = 5'],
+    [added, 'positiveCount = 1, sum = 0, input = 5'], [returned, after], [loop, after], [prompted, after],
+    [read, after]]) {
+    await page.keyboard.press('F10');
+    await stopsAt(page, 'posavg', line, values);
+  }
   await page.keyboard.press('F10');
-  await stopsAt(page, 'posavg', counted, 'positiveCount = 0, sum = 0, input = 5');
+  await typeLine(page, '-3');
+  await stopsAt(page, 'posavg', tested, 'positiveCount = 1, sum = 5, input = -3');
   // F8 goes on to the end, through the next read, which waits as it always does.
   await page.keyboard.press('F8');
-  await waitForScreen(page, `${prompt}5\n${prompt.trimEnd()}`);
+  await waitForScreen(page, `${prompt}-3\n${prompt.trimEnd()}`);
   await typeLine(page, '-99');
-  await waitForScreen(page, `${prompt}5\n${prompt}-99\nAverage of positive numbers: 5\n${ended('posavg')}`);
-  await rowsAre(page, 'posavg', posavgRows([5, -99]), []);
+  await waitForScreen(page, `${prompt}5\n${prompt}-3\n${prompt}-99\nAverage of positive numbers: 5\n` +
+    `${ended('posavg')}`);
+  await rowsAre(page, 'posavg', posavgRows([5, -3, -99]), []);
   const { said } = await stopped(page, 'posavg');
   if (said !== '' && said !== 'posavg ended') {
     throw new Error(`once posavg has ended, the page says ${JSON.stringify(said)}`);
   }
+  const keys = await page.evaluate(() => window.handedOn.filter((data) => data.includes('\x1b')));
+  if (keys.length > 0) {
+    throw new Error(`the terminal handed on ${JSON.stringify(keys)}`);
+  }
+  // Step once the program has ended starts it again, stopped before its first line; Ctrl-C ends it.
+  await page.keyboard.press('F10');
+  await stopsAt(page, 'posavg', declared[0]);
+  await focusTerminal(page);
+  await control(page, 'c');
+  await waitForScreen(page, (text) => text.endsWith('[posavg was ended by the interrupt key; press Enter to run it again]'),
+    'the end by the interrupt key');
 });
 
 test('stepping: a breakpoint on the line that adds to sum stops there for each positive entry, in every run',
@@ -134,16 +163,17 @@ test('stepping: a breakpoint on the line that adds to sum stops there for each p
     await focusTerminal(page);
     await typeLine(page, '8');
     await stopsAt(page, 'posavg', added, 'positiveCount = 1, sum = 0, input = 8');
+    // Lines typed while it is stopped are typed ahead, echoed as typed, as at a console whose program
+    // is busy; with the breakpoint cleared, they go by.
+    await typeLine(page, '4');
+    await typeLine(page, '-99');
     await page.click(breakpoint);
     if (await pressed() !== `Stop at line ${added}: false`) {
       throw new Error(`the cleared breakpoint's button says ${await pressed()}`);
     }
     await page.click('#posavg .stepping .continue');
-    await focusTerminal(page);
-    await typeLine(page, '4');
-    await waitForScreen(page, `${prompt}4\n${prompt.trimEnd()}`);
-    await typeLine(page, '-99');
-    await waitForScreen(page, `${prompt}-99\nAverage of positive numbers: 6\n${ended('posavg')}`);
+    await waitForScreen(page, `${prompt}8\n4\n-99\n${prompt}${prompt}Average of positive numbers: 6\n` +
+      `${ended('posavg')}`);
   });
 
 test('stepping: a row chosen by a click or by Enter marks its line in the source, apart from the current line',
