@@ -81,6 +81,17 @@ function whenAsked(section, words, orStep = false) {
   });
 }
 
+// Step and Continue above the source, with what a stop says, made once the section opens (its room is
+// kept in the layout from the first paint); stepping.js wires them once the terminal has opened.
+function stepBar(section) {
+  const bar = section.querySelector('.stepping');
+  if (bar.childElementCount === 0) {
+    bar.innerHTML = '<button type="button" class="step" aria-keyshortcuts="F10">Step</button> ' +
+      '<button type="button" class="continue" aria-keyshortcuts="F8">Continue</button> ' +
+      '<span class="stopped" role="status"></span>';
+  }
+}
+
 // The terminal's modules and style sheet, loaded once.
 let modules = null;
 function loadTerminal() {
@@ -172,7 +183,7 @@ async function open(byPerson) {
   }
   compile(name).catch(() => {}); // fetched beside the terminal's modules; a failure is said below
   const shown = showSource(section, name);
-  section.querySelector('.stepping').hidden = false;
+  stepBar(section);
   let replay = null;
   let asked = 'run';
   if (shared !== null) {

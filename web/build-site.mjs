@@ -128,11 +128,7 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
       </div>
       <div class="variables" role="region" aria-label="${name}'s variables" tabindex="0"></div>
       <div class="side">
-        <div class="stepping" hidden>
-          <button type="button" class="step" aria-keyshortcuts="F10">Step</button>
-          <button type="button" class="continue" aria-keyshortcuts="F8">Continue</button>
-          <span class="stopped" role="status"></span>
-        </div>
+        <div class="stepping"></div>
         <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="code-box"></div></details>
       </div></div>
       <details class="manual" open>
