@@ -115,7 +115,40 @@ test('posavg\'s source, its variables as the dialogue goes, and the read it wait
   await rowsAre(page, 'posavg', posavgRows([7]), []);
 });
 
-test('bookavg, charkind, exprcalc and primecheck: single precision, characters and truth values as held',
+// primecheck's 97: its declarations, the read, and each divisor tried on the loop's header, in order.
+async function primecheckRows(page) {
+  await open(page, 'primecheck');
+  await waitForScreen(page, prompt.trimEnd());
+  await typeLine(page, '97');
+  const [number, isPrime, divisor, read, header] = ['int number = 0;', 'bool isPrime = true;', 'int i = 2;',
+    'readWhole(number)', 'for (i = 2;'].map((words) => lineOf('primecheck', words));
+  const rows = [`${number}/0*//`, `${isPrime}/0/true*/`, `${divisor}/0/true/2*`, `${read}/97*/true/2`,
+    ...[3, 4, 5, 6, 7, 8, 9, 10].map((tried) => `${header}/97/true/${tried}*`)];
+  const { names } = await rowsAre(page, 'primecheck', rows, []);
+  if (names.join() !== 'line,number,isPrime,i') {
+    throw new Error(`the table names ${names.join(', ')}`);
+  }
+  return rows;
+}
+
+test('primecheck: each divisor its loop tries, row by row, and Copy variables gives them', async (page, engine) => {
+  const primeRows = await primecheckRows(page);
+  if (engine !== 'chromium') {
+    return; // a test can read the clipboard in Chromium only
+  }
+  // Copy variables gives the table as tab-separated text.
+  await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+    'clipboard-sanitized-write']);
+  await page.click('#primecheck .variables button');
+  const copied = await until('the clipboard', () => page.evaluate(() => navigator.clipboard.readText()));
+  const wanted = ['line\tnumber\tisPrime\ti', ...primeRows.map((row) => row.replaceAll('*', '').replaceAll('/', '\t'))]
+    .map((row) => `${row}\n`).join('');
+  if (copied !== wanted) {
+    throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
+  }
+});
+
+test('bookavg, charkind and exprcalc: single precision and characters as held',
   async (page) => {
     await open(page, 'bookavg');
     await waitForScreen(page, 'Enter book price:');
@@ -195,27 +228,4 @@ test('bookavg, charkind, exprcalc and primecheck: single precision, characters a
       await rowsAre(page, 'exprcalc', rows, []);
     }
 
-    await page.goto('about:blank');
-    await open(page, 'primecheck');
-    await waitForScreen(page, prompt.trimEnd());
-    await typeLine(page, '97');
-    const [number, isPrime, divisor, read, header] = ['int number = 0;', 'bool isPrime = true;', 'int i = 2;',
-      'readWhole(number)', 'for (i = 2;'].map((words) => lineOf('primecheck', words));
-    const primeRows = [`${number}/0*//`, `${isPrime}/0/true*/`, `${divisor}/0/true/2*`, `${read}/97*/true/2`,
-      ...[3, 4, 5, 6, 7, 8, 9, 10].map((tried) => `${header}/97/true/${tried}*`)];
-    const { names: primeNames } = await rowsAre(page, 'primecheck', primeRows, []);
-    if (primeNames.join() !== 'line,number,isPrime,i') {
-      throw new Error(`the table names ${primeNames.join(', ')}`);
-    }
-    // Copy variables gives the table as tab-separated text.
-    await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
-      'clipboard-sanitized-write']);
-    await page.click('#primecheck .variables button');
-    const copied = await until('the clipboard', () => page.evaluate(() => navigator.clipboard.readText()));
-    const wanted = ['line\tnumber\tisPrime\ti', ...primeRows.map((row) => row.replaceAll('*', '').replaceAll('/', '\t'))]
-      .map((row) => `${row}\n`).join('');
-    if (copied !== wanted) {
-      throw new Error(`the clipboard holds ${JSON.stringify(copied)}`);
-    }
-  }, { only: ['chromium'], why: 'the values are the same bytes in every engine, and a test can read the clipboard ' +
-    'in Chromium only' });
+  }, { only: ['chromium'], why: 'the values are the same bytes in every engine' });
