@@ -56,8 +56,8 @@ function preloadTerminal() {
 // Opened at a program's address, the page starts nothing heavy before the person asks: the room of the
 // terminal holds a button that runs the program, with the keyboard's focus on it. A program chosen from
 // the list starts at once, since a person chose it; one that a link would run with a shared dialogue
-// waits for the person however it was opened. Step beside the source, where `orStep`, asks as well,
-// for the program to start stopped before its first line: resolves with 'step' then.
+// waits for the person however it was opened. Where `orStep`, Step and Continue beside the source ask
+// as well, Step for the program to start stopped before its first line: resolves with 'step' then.
 function whenAsked(section, words, orStep = false) {
   return new Promise((resolve) => {
     const start = document.createElement('button');
@@ -65,9 +65,11 @@ function whenAsked(section, words, orStep = false) {
     start.className = 'start';
     start.textContent = words;
     const step = section.querySelector('.stepping .step');
+    const going = section.querySelector('.stepping .continue');
     const asked = (how) => () => {
       start.removeEventListener('click', byRun);
       step.removeEventListener('click', byStep);
+      going.removeEventListener('click', byRun);
       resolve(how);
     };
     const byRun = asked('run');
@@ -75,6 +77,7 @@ function whenAsked(section, words, orStep = false) {
     start.addEventListener('click', byRun);
     if (orStep) {
       step.addEventListener('click', byStep);
+      going.addEventListener('click', byRun);
     }
     section.querySelector('.terminal').replaceChildren(start);
     start.focus({ preventScroll: true });

@@ -1,5 +1,6 @@
 // A program's Main.cpp beside its terminal, as the build highlighted it (source/<name>.html): the
-// blocks that the programs repeat open with their button; the line that the program is stopped
+// blocks that the programs repeat open with their button, and each line where the program can stop
+// has a button at its number for a breakpoint; the line that the program is stopped
 // before or waits in is marked (aria-current), and the line of a row chosen in the table with a mark
 // of its own, each scrolled into view in the code's own box.
 
@@ -36,7 +37,7 @@ export async function loadSource(section, name) {
       fetched(`source/${name}.json`).then((response) => response.json()),
       loadSheet(),
     ]);
-    return { source: new Source(holder, html), description };
+    return { source: new Source(holder, html, description.lines), description };
   } catch (error) {
     holder.textContent = `The source of ${name} could not be loaded: ${error.message}.`;
     throw error;
@@ -44,11 +45,35 @@ export async function loadSource(section, name) {
 }
 
 export class Source {
-  constructor(holder, html) {
+  // The source in `holder`, with a button at the number of each of `lines`, where the program can stop,
+  // that sets or clears a breakpoint there (aria-pressed), before a run as well as during one.
+  constructor(holder, html, lines) {
     holder.innerHTML = html;
     this.code = holder.querySelector('.code');
     this.marked = null;
     this.picked = null;
+    this.onToggle = () => {}; // given a line and whether it now has a breakpoint
+    this.stops = [];
+    for (const line of lines) {
+      const shown = this.line(line);
+      if (!shown) {
+        continue;
+      }
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'stop-at';
+      button.dataset.n = line;
+      button.setAttribute('aria-pressed', 'false');
+      button.setAttribute('aria-label', `Stop at line ${line}`);
+      button.addEventListener('click', () => {
+        const on = button.getAttribute('aria-pressed') !== 'true';
+        button.setAttribute('aria-pressed', String(on));
+        this.onToggle(line, on);
+      });
+      shown.classList.add('can-stop');
+      shown.prepend(button);
+      this.stops.push(button);
+    }
     for (const button of holder.querySelectorAll('.fold')) {
       button.addEventListener('click', () => {
         const opened = button.getAttribute('aria-expanded') !== 'true';
@@ -82,6 +107,12 @@ export class Source {
     this.picked = this.line(line);
     this.picked?.classList.add('picked');
     this.show(this.picked);
+  }
+
+  // The lines that have a breakpoint.
+  breakpoints() {
+    return this.stops.filter((button) => button.getAttribute('aria-pressed') === 'true')
+      .map((button) => Number(button.dataset.n));
   }
 
   line(number) {

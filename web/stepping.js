@@ -1,9 +1,9 @@
 // Stepping through a program beside its source: Step runs it to the next line of the dialogue and
-// stops there, Continue lets it run until a breakpoint or its end, and the button at the number of
-// each line where it can stop sets or clears a breakpoint there, kept across runs while the page is
-// open. The page's copy of the program asks before each line of the dialogue whether to stop (a word
-// and a byte a line in its table, watch-copy.mjs); here they are set, and a stop is held until the
-// person goes on. The console says only that the program begins, stopped, waits or ended.
+// stops there, Continue lets it run until a breakpoint or its end, stopping before each line whose
+// button at its number is pressed (the source's, source.js, kept across runs while the page is open).
+// The page's copy of the program asks before each line of the dialogue whether to stop (a word and a
+// byte a line in its table, watch-copy.mjs); here they are set, and a stop is held until the person
+// goes on. The console says only that the program begins, stopped, waits or ended.
 import { rowOf } from './watched.js';
 
 // The keys, as the browsers' own debuggers have them; taken before the terminal sees them.
@@ -21,7 +21,6 @@ export class Stepping {
     this.going = null;      // while it is stopped, what lets it go on
     this.stopAtFirst = false; // the next run stops before its first line
     this.said = section.querySelector('.stepping .stopped');
-    this.breakpoints = new Set();
     this.stepButton = section.querySelector('.stepping .step');
     this.continueButton = section.querySelector('.stepping .continue');
     this.stepButton.addEventListener('click', () => this.step());
@@ -40,21 +39,8 @@ export class Stepping {
         this.continue();
       }
     }, true);
-    for (const line of description.lines) {
-      const shown = source.code.querySelector(`.l[data-n="${line}"]`);
-      if (!shown) {
-        continue;
-      }
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = 'stop-at';
-      button.dataset.n = line;
-      button.setAttribute('aria-pressed', 'false');
-      button.setAttribute('aria-label', `Stop at line ${line}`);
-      button.addEventListener('click', () => this.toggle(line, button));
-      shown.classList.add('can-stop');
-      shown.prepend(button);
-    }
+    // The breakpoints are the source's buttons, kept across runs while the page is open.
+    source.onToggle = (line, on) => this.setBreakpoint(line, on);
   }
 
   // The table in the program's memory, as bytes.
@@ -78,24 +64,13 @@ export class Stepping {
     }
   }
 
-  toggle(line, button) {
-    const on = !this.breakpoints.has(line);
-    if (on) {
-      this.breakpoints.add(line);
-    } else {
-      this.breakpoints.delete(line);
-    }
-    button.setAttribute('aria-pressed', String(on));
-    this.setBreakpoint(line, on);
-  }
-
   // The program is about to begin, its table in `exports`: the stop and breakpoints go in.
   begin(exports) {
     this.exports = exports;
     this.going = null;
     this.setStop(this.stopAtFirst);
     this.stopAtFirst = false;
-    for (const line of this.breakpoints) {
+    for (const line of this.source.breakpoints()) {
       this.setBreakpoint(line, true);
     }
   }

@@ -128,9 +128,12 @@ test('stepping: Step before posavg runs stops at each line in order, waits at th
 test('stepping: a breakpoint on the line that adds to sum stops there for each positive entry, in every run',
   async (page) => {
     const { added, read } = posavgLines();
-    await open(page, 'posavg');
-    await waitForScreen(page, prompt.trimEnd());
+    // Set before the run, which Continue starts.
+    await page.goto(`${origin}/index.html#posavg`);
     const breakpoint = `#posavg .stop-at[data-n="${added}"]`;
+    await page.waitForSelector(breakpoint);
+    // As a person scrolls the source to it.
+    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView({ block: 'center' }), breakpoint);
     const pressed = () => page.evaluate((selector) => {
       const button = document.querySelector(selector);
       return `${button.getAttribute('aria-label')}: ${button.getAttribute('aria-pressed')}`;
@@ -139,6 +142,9 @@ test('stepping: a breakpoint on the line that adds to sum stops there for each p
     if (await pressed() !== `Stop at line ${added}: true`) {
       throw new Error(`the breakpoint's button says ${await pressed()}`);
     }
+    await page.click('#posavg .stepping .continue');
+    await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
+    await waitForScreen(page, prompt.trimEnd());
     await focusTerminal(page);
     await typeLine(page, '5');
     await stopsAt(page, 'posavg', added, 'positiveCount = 1, sum = 0, input = 5');
