@@ -19,6 +19,7 @@ export class Stepping {
     this.start = start;
     this.exports = null;    // the running program's, or null
     this.going = null;      // while it is stopped, what lets it go on
+    this.waitsIn = 0;       // the line of the read it last waited in, until it stops or ends
     this.stopAtFirst = false; // the next run stops before its first line
     this.said = section.querySelector('.stepping .stopped');
     this.stepButton = section.querySelector('.stepping .step');
@@ -78,6 +79,7 @@ export class Stepping {
   // The program stopped before a line: it is marked and said; gives the promise it waits for.
   stopped(exports) {
     this.exports = exports;
+    this.waitsIn = 0;
     const { view, table } = this.memory;
     const line = view.getUint32(table + this.description.trace.running, true);
     this.source.mark(line);
@@ -93,14 +95,20 @@ export class Stepping {
   // The program waits at a read on line `line`; said where it was being stepped.
   waits(line) {
     this.going = null;
+    this.waitsIn = line;
     if (this.said.textContent !== '') {
-      this.say(`Waiting at line ${line} for a line to be typed`);
+      this.sayWaiting();
     }
+  }
+
+  sayWaiting() {
+    this.say(`Waiting at line ${this.waitsIn} for a line to be typed`);
   }
 
   ended(name) {
     this.exports = null;
     this.going = null;
+    this.waitsIn = 0;
     if (this.said.textContent !== '') {
       this.say(`${name} ended`);
     }
@@ -126,6 +134,9 @@ export class Stepping {
       this.stopAtFirst = true;
       this.start();
       return;
+    }
+    if (!this.going && this.waitsIn) {
+      this.sayWaiting(); // it stops once the line is handed over
     }
     this.goOn(true);
   }

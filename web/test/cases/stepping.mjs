@@ -101,10 +101,19 @@ test('stepping: Step before posavg runs stops at each line in order, waits at th
   await page.keyboard.press('F10');
   await typeLine(page, '-3');
   await stopsAt(page, 'posavg', tested, 'positiveCount = 1, sum = 5, input = -3');
-  // F8 goes on to the end, through the next read, which waits as it always does.
+  // F8 goes on, to the next read, which waits as it always does, and says nothing.
   await page.keyboard.press('F8');
   await waitForScreen(page, `${prompt}-3\n${prompt.trimEnd()}`);
+  if ((await stopped(page, 'posavg')).said !== '') {
+    throw new Error('after Continue, the page still says where the program was stopped');
+  }
+  // Step while it waits says so, and stops it after the line is handed over; F8 then runs to the end.
+  await page.keyboard.press('F10');
+  await until('the wait said', async () => (await stopped(page, 'posavg')).said ===
+    `Waiting at line ${read} for a line to be typed`);
   await typeLine(page, '-99');
+  await stopsAt(page, 'posavg', tested, 'positiveCount = 1, sum = 5, input = -99');
+  await page.keyboard.press('F8');
   await waitForScreen(page, `${prompt}5\n${prompt}-3\n${prompt}-99\nAverage of positive numbers: 5\n` +
     `${ended('posavg')}`);
   await rowsAre(page, 'posavg', posavgRows([5, -3, -99]), []);
