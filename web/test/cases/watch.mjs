@@ -115,6 +115,24 @@ test('posavg\'s source, its variables as the dialogue goes, and the read it wait
   await rowsAre(page, 'posavg', posavgRows([7]), []);
 });
 
+test('signavg: each entry on the read\'s line, and 0 again on the line that clears it', async (page) => {
+  await open(page, 'signavg');
+  await waitForScreen(page, prompt.trimEnd());
+  const [clear, read, header, positive, negative] = ['input = 0; //', 'readWhole(input)', 'for (i = 0;',
+    'positiveSum = wrappingAdd(positiveSum, input);', 'negativeSum = wrappingAdd(negativeSum, input);']
+    .map((words) => lineOf('signavg', words));
+  const declared = ['int positiveSum = 0;', 'int negativeSum = 0;', 'int i = 0;', 'int input = 0;']
+    .map((words) => lineOf('signavg', words));
+  const rows = [`${declared[0]}/0*///`, `${declared[1]}/0/0*//`, `${declared[2]}/0/0/0*/`, `${declared[3]}/0/0/0/0*`];
+  await rowsAre(page, 'signavg', rows, [read]);
+  await typeLine(page, '7');
+  rows.push(`${read}/0/0/0/7*`, `${positive}/7*/0/0/7`, `${header}/7/0/1*/7`, `${clear}/7/0/1/0*`);
+  await rowsAre(page, 'signavg', rows, [read]);
+  await typeLine(page, '-3');
+  rows.push(`${read}/7/0/1/-3*`, `${negative}/7/-3*/1/-3`, `${header}/7/-3/2*/-3`, `${clear}/7/-3/2/0*`);
+  await rowsAre(page, 'signavg', rows, [read]);
+});
+
 // primecheck's 97: its declarations, the read, and each divisor tried on the loop's header, in order.
 async function primecheckRows(page) {
   await open(page, 'primecheck');
