@@ -1,8 +1,8 @@
 // A program's Main.cpp beside its terminal, as the build highlighted it (source/<name>.html): the
 // blocks that the programs repeat open with their button, and each line where the program can stop
-// has a button at its number for a breakpoint; the line that the program is stopped
-// before or waits in is marked (aria-current), and the line of a row chosen in the table with a mark
-// of its own, each scrolled into view in the code's own box.
+// has a button at its number for a breakpoint. The line that the program is stopped before or waits
+// in is marked (aria-current), and the line of a row chosen in the table with a mark of its own, each
+// scrolled into view in the code's own box.
 
 // The style sheet of the source and of the table of variables, loaded once.
 let sheet = null;
