@@ -70,14 +70,24 @@ function whenAsked(section, words, orStep = false) {
       start.removeEventListener('click', byRun);
       step.removeEventListener('click', byStep);
       going.removeEventListener('click', byRun);
+      section.removeEventListener('keydown', byKey);
       resolve(how);
     };
     const byRun = asked('run');
     const byStep = asked('step');
+    // Their keys too (stepping.js), F10 and F8.
+    const byKey = (event) => {
+      if (!event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey &&
+        (event.key === 'F10' || event.key === 'F8')) {
+        event.preventDefault();
+        (event.key === 'F10' ? byStep : byRun)();
+      }
+    };
     start.addEventListener('click', byRun);
     if (orStep) {
       step.addEventListener('click', byStep);
       going.addEventListener('click', byRun);
+      section.addEventListener('keydown', byKey);
     }
     section.querySelector('.terminal').replaceChildren(start);
     start.focus({ preventScroll: true });

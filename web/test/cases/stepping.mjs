@@ -58,9 +58,12 @@ const posavgLines = () => ({
 test('stepping: Step before posavg runs stops at each line in order, waits at the read, and F10 and F8 never ' +
   'reach the program', async (page) => {
   const { declared, pass, loop, prompted, read, tested, counted, added, returned } = posavgLines();
+  // F10 with the focus on the button that would run it.
   await page.goto(`${origin}/index.html#posavg`);
-  await page.waitForSelector('#posavg .stepping:not([hidden]) .step');
-  await page.click('#posavg .stepping .step');
+  await page.waitForSelector('#posavg .stepping .step');
+  await until('the focus on Run posavg', () => page.evaluate(() =>
+    document.activeElement === document.querySelector('#posavg .start')));
+  await page.keyboard.press('F10');
   await stopsAt(page, 'posavg', declared[0]);
   // What the terminal hands on as typed, which the step keys must never be.
   await page.evaluate(() => {
@@ -193,9 +196,15 @@ test('stepping: a breakpoint on the line that adds to sum stops there for each p
 
 test('stepping: a row chosen by a click or by Enter marks its line in the source, apart from the current line',
   async (page) => {
-    const { read, counted, added } = posavgLines();
-    await open(page, 'posavg');
+    const { declared, read, counted, added } = posavgLines();
+    // Started by Step, before the run, and let go by Continue.
+    await page.goto(`${origin}/index.html#posavg`);
+    await page.waitForSelector('#posavg .stepping .step');
+    await page.click('#posavg .stepping .step');
+    await stopsAt(page, 'posavg', declared[0]);
+    await page.click('#posavg .stepping .continue');
     await waitForScreen(page, prompt.trimEnd());
+    await focusTerminal(page);
     for (const entry of ['5', '-3', '10']) {
       await typeLine(page, entry);
     }
