@@ -47,6 +47,16 @@ int main()
     };
     //// end of wrapping multiply ////
 
+    //// wrapping division: exprcalc's own ////
+    // The quotient of two whole numbers truncated toward zero, and its remainder, for a divisor other
+    // than 0. Dividing by -1 is a negation, wrapped to 32 bits, and leaves no remainder: done as a
+    // division, the smallest number would trap.
+    const auto wrappingDivide = [&wrappingSubtract](int dividend, int divisor) {
+        return divisor == -1 ? wrappingSubtract(0, dividend) : dividend / divisor;
+    };
+    const auto wrappingRemainder = [](int dividend, int divisor) { return divisor == -1 ? 0 : dividend % divisor; };
+    //// end of wrapping division ////
+
     //// white-space test: exprcalc's own ////
     const auto isWhiteSpace = [](int byte) { return byte == ' ' || (byte >= '\t' && byte <= '\r'); };
     //// end of white-space test ////
@@ -77,11 +87,9 @@ int main()
     if (opertor == '*') {
         std::cout << "Result: " << wrappingMultiply(firstNumber, secondNumber) << '\n';
     } else if (opertor == '/' && secondNumber != 0) {
-        // Dividing by -1 is a negation: done as a division, the smallest number would trap.
-        std::cout << "Result: " << (secondNumber == -1 ? wrappingSubtract(0, firstNumber) : firstNumber / secondNumber)
-                  << '\n';
+        std::cout << "Result: " << wrappingDivide(firstNumber, secondNumber) << '\n';
     } else if (opertor == '%' && secondNumber != 0) {
-        std::cout << "Result: " << (secondNumber == -1 ? 0 : firstNumber % secondNumber) << '\n';
+        std::cout << "Result: " << wrappingRemainder(firstNumber, secondNumber) << '\n';
     } else if (opertor == '+') {
         std::cout << "Result: " << wrappingAdd(secondNumber, firstNumber) << '\n';
     } else if (opertor == '-') {
