@@ -247,7 +247,7 @@ async function open(byPerson) {
     section.querySelector('.again').addEventListener('click', () => terminal.run(name));
     wired.set(name, {
       variables: new Variables(section, name, description, copyText),
-      stepping: new Stepping(section, name, description, source, () => terminal.run(name)),
+      stepping: new Stepping(section, description, source, () => terminal.run(name)),
     });
   }
   const { variables, stepping } = wired.get(name);

@@ -13,7 +13,7 @@ export const continueKey = 'F8';
 export class Stepping {
   // `section`'s bar of Step and Continue, and the breakpoints at the lines of `source` (source.js) that
   // `description` names; `start` runs the program afresh.
-  constructor(section, name, description, source, start) {
+  constructor(section, description, source, start) {
     this.description = description;
     this.source = source;
     this.start = start;
@@ -22,10 +22,8 @@ export class Stepping {
     this.waitsIn = 0;       // the line of the read it last waited in, until it stops or ends
     this.stopAtFirst = false; // the next run stops before its first line
     this.said = section.querySelector('.stepping .stopped');
-    this.stepButton = section.querySelector('.stepping .step');
-    this.continueButton = section.querySelector('.stepping .continue');
-    this.stepButton.addEventListener('click', () => this.step());
-    this.continueButton.addEventListener('click', () => this.continue());
+    section.querySelector('.stepping .step').addEventListener('click', () => this.step());
+    section.querySelector('.stepping .continue').addEventListener('click', () => this.continue());
     // The keys work wherever the focus is in the section, the terminal included, and go no further.
     section.addEventListener('keydown', (event) => {
       if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey ||

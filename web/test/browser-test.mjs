@@ -21,13 +21,13 @@
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Session, startDriver } from './webdriver.mjs';
 import {
-  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, top, typeLine, until, waitForScreen,
+  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, typeLine, until, waitForScreen,
 } from './harness.mjs';
 import './cases/terminal.mjs';
 import './cases/files.mjs';
@@ -36,7 +36,7 @@ import './cases/phone.mjs';
 import './cases/everyone.mjs';
 import './cases/offline.mjs';
 import './cases/unable.mjs';
-import './cases/watch.mjs';
+import { lineIs } from './cases/watch.mjs';
 import './cases/stepping.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
@@ -111,8 +111,7 @@ if (pictures) {
     const watching = await browser.newPage();
     await watching.setViewport({ width: 1280, height: 800 });
     await open(watching, 'posavg');
-    const added = readFileSync(join(top, 'posavg', 'Main.cpp'), 'utf8').split('\n')
-      .findIndex((line) => line.trim() === 'sum = wrappingAdd(sum, input);') + 1;
+    const added = lineIs('posavg', 'sum = wrappingAdd(sum, input);');
     await watching.click(`#posavg .stop-at[data-n="${added}"]`);
     await watching.evaluate(() => window.consoleset.focus());
     for (const entry of ['5', '-3', '10']) {

@@ -50,9 +50,7 @@ const posavgLines = () => ({
   tested: lineIs('posavg', 'if (input > 0) {'),
   counted: lineOf('posavg', 'positiveCount = wrappingAdd(positiveCount, 1);'),
   added: lineIs('posavg', 'sum = wrappingAdd(sum, input);'),
-  // The pass's own return, not a block's.
-  returned: lineOf('posavg', 'const auto pass = [&]()') + readFileSync(join(top, 'posavg', 'Main.cpp'), 'utf8')
-    .split('\n').slice(lineOf('posavg', 'const auto pass = [&]()')).findIndex((line) => line.trim() === 'return true;') + 1,
+  returned: lineIs('posavg', 'return true;', lineOf('posavg', 'const auto pass = [&]()')), // the pass's own
 });
 
 test('stepping: Step before posavg runs stops at each line in order, waits at the read, and F10 and F8 never ' +

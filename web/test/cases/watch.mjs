@@ -40,9 +40,11 @@ export const lineOf = (name, words) => {
   return line;
 };
 
-// The line of program `name`'s Main.cpp that is `statement`, blanks around it aside.
-export const lineIs = (name, statement) => {
-  const line = readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n').findIndex((each) => each.trim() === statement) + 1;
+// The first line of program `name`'s Main.cpp after line `after` that is `statement`, blanks around it
+// aside.
+export const lineIs = (name, statement, after = 0) => {
+  const line = readFileSync(join(top, name, 'Main.cpp'), 'utf8').split('\n')
+    .findIndex((each, index) => index >= after && each.trim() === statement) + 1;
   if (line === 0) {
     throw new Error(`${name} has no line ${statement}`);
   }
