@@ -5,7 +5,6 @@
 import { traceOf } from './watched.js';
 
 const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value' };
-const kept = 2000; // rows; the oldest go first
 // While rows come faster than a person reads (a file's), a draw puts in only the newest, which the box
 // shows; the rest follow once they stop coming.
 const tail = 100;
@@ -20,6 +19,7 @@ export class Variables {
     this.kept = [];  // the rows to show, the newest last
     this.fresh = 0;  // how many of them the table does not show yet
     this.seen = 0;   // the rows the program has recorded this run, kept or dropped
+    this.most = description.trace.ringRows; // the rows kept, as many as the program's ring holds
     this.dropped = 0;
     this.drawing = false;
     this.drawn = -Infinity; // when the table was last drawn
@@ -130,7 +130,7 @@ export class Variables {
     }
     this.kept.push(...rows);
     this.fresh += rows.length;
-    const over = this.kept.length - kept;
+    const over = this.kept.length - this.most;
     if (over > 0) {
       this.kept.splice(0, over);
       this.dropped += over;
@@ -198,7 +198,7 @@ export class Variables {
       this.rows.append(made);
     }
     this.notice.hidden = this.dropped === 0;
-    this.notice.textContent = `The ${kept.toLocaleString('en')} newest rows are shown: ` +
+    this.notice.textContent = `The ${this.most.toLocaleString('en')} newest rows are shown: ` +
       `${this.dropped.toLocaleString('en')} older ${this.dropped === 1 ? 'row was' : 'rows were'} dropped.`;
     if (!this.picked?.isConnected) {
       this.picked = null;
