@@ -2,13 +2,38 @@
 
 #include "ProgramRunner.hpp"
 
-void expectBatch(const Case& c)
+#include <algorithm>
+
+std::string excerpt(const std::string& text, std::size_t from, std::size_t length)
+{
+    from = std::min(from, text.size());
+    const std::string shown = testing::PrintToString(text.substr(from, length));
+    return (from > 0 ? "..." : "") + shown + (from + length < text.size() ? "..." : "");
+}
+
+testing::AssertionResult sameBytes(const char* actualExpression, const char* expectedExpression,
+                                   const std::string& actual, const std::string& expected)
+{
+    if (actual == expected) {
+        return testing::AssertionSuccess();
+    }
+    const auto differ = std::ranges::mismatch(actual, expected);
+    const auto at = static_cast<std::size_t>(differ.in1 - actual.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return testing::AssertionFailure() << actualExpression << " and " << expectedExpression << " first differ at byte "
+                                       << at << "; they have " << actual.size() << " and " << expected.size()
+                                       << " bytes. From byte " << from << ":\n  " << actualExpression << ": "
+                                       << excerpt(actual, from) << "\n  " << expectedExpression << ": "
+                                       << excerpt(expected, from);
+}
+
+void expectBatch(const Case& c, Streams streams)
 {
     SCOPED_TRACE(c.program + ": " + c.name);
-    const Outcome outcome = runBatch(c.program, c.input);
+    const Outcome outcome = runBatch(c.program, c.input, defaultTimeout, std::size_t{64} << 20U, streams);
     EXPECT_FALSE(outcome.timedOut) << "did not end in time";
-    EXPECT_EQ(outcome.output, c.output);
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.output, c.output);
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
 }
 
@@ -35,9 +60,9 @@ void runDialogue(const Dialogue& dialogue, Channel channel)
     }
     ASSERT_TRUE(session.expect(dialogue.ending));
     const Outcome outcome = session.finish();
-    EXPECT_EQ(outcome.output, "") << "more output than expected";
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.output, "") << "more output than expected";
     EXPECT_FALSE(outcome.timedOut) << "did not end after the dialogue";
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRunner.hpp"
+
 struct Case {
     std::string name; // what the case proves
     std::string program;
@@ -17,7 +19,17 @@ struct Case {
 };
 
 // Runs the case and checks every byte of its output, an empty standard error and status 0.
-void expectBatch(const Case& c);
+void expectBatch(const Case& c, Streams streams = {});
+
+// Whether two texts are the same bytes, as EXPECT_PRED_FORMAT2(sameBytes, actual, expected) asks.
+// A failure says how long each is and where they first differ, with a short excerpt of each from
+// a little before there: an output can run to megabytes, and a comparison that printed both whole,
+// or a diff of their lines, as EXPECT_EQ does, would take gigabytes of memory.
+testing::AssertionResult sameBytes(const char* actualExpression, const char* expectedExpression,
+                                   const std::string& actual, const std::string& expected);
+
+// At most `length` bytes of `text` from `from`, escaped for a message, with "..." where it is cut.
+std::string excerpt(const std::string& text, std::size_t from = 0, std::size_t length = 200);
 
 // A dialogue: wait for each `shown` text, then type `entry`; an empty entry
 // ends the input. After the last entry, `ending` is written and the program

@@ -105,7 +105,7 @@ TEST(Bookavg, InfinitiesOfBothSignsGiveNotANumber)
     const std::string prompts = repeat(price, 3);
     const std::string output = outcome.output;
     EXPECT_TRUE(output == prompts + "Price average: nan\n" || output == prompts + "Price average: -nan\n") << output;
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0);
 }
 
@@ -158,8 +158,8 @@ TEST(EntryLoops, ThroughAPipeBothPromptsArriveWhileAnEntryMayGoOn)
         ASSERT_TRUE(session.type(" " + loop.end + "\n"));
         ASSERT_TRUE(session.expect(loop.prompt + loop.result));
         const Outcome outcome = session.finish();
-        EXPECT_EQ(outcome.output, "");
-        EXPECT_EQ(outcome.errors, "");
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.output, "");
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
         EXPECT_EQ(outcome.exitCode, 0);
     }
 }
@@ -184,7 +184,7 @@ TEST(EntryLoops, OnAConsoleBothPromptsArriveWhenALineIsSentWithoutItsEnd)
             ASSERT_TRUE(session.endInput());
             ASSERT_TRUE(session.expect(loop.prompt + loop.result));
             const Outcome outcome = session.finish();
-            EXPECT_EQ(outcome.output, "");
+            EXPECT_PRED_FORMAT2(sameBytes, outcome.output, "");
             EXPECT_EQ(outcome.exitCode, 0);
         }
     }

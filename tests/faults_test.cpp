@@ -142,7 +142,7 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
     switch (expected) {
     case Expected::BrokenPipeSignal:
         EXPECT_EQ(outcome.signal, SIGPIPE) << "exit status " << outcome.exitCode;
-        EXPECT_EQ(outcome.errors, "");
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
         break;
     case Expected::WriteError:
     case Expected::ReadError: {
@@ -154,14 +154,14 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
                         outcome.errors.ends_with("\n"))
                 << outcome.errors;
         } else {
-            EXPECT_EQ(outcome.errors, report + std::generic_category().message(error) + "\n");
+            EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, report + std::generic_category().message(error) + "\n");
         }
         EXPECT_EQ(outcome.exitCode, 1) << "ended by signal " << outcome.signal;
         break;
     }
     }
     if (streams.output == Sink::Pipe) {
-        EXPECT_EQ(outcome.output, c.subject.prompt) << "wrote more than the prompt that waited";
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.output, c.subject.prompt) << "wrote more than the prompt that waited";
     }
 }
 

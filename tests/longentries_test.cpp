@@ -48,8 +48,8 @@ void expectEachCase(std::size_t memoryLimit)
         const Case c = make();
         SCOPED_TRACE(c.program + ": " + c.name);
         const Outcome outcome = runBatch(c.program, c.input, 60s, std::size_t{1} << 20U, {.memoryLimit = memoryLimit});
-        EXPECT_EQ(outcome.output, c.output);
-        EXPECT_EQ(outcome.errors, "");
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.output, c.output);
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
         EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
     }
 }

@@ -149,7 +149,8 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
         const Comparison again = compare(program, smallest, dialogue.delivery);
         const bool failsAgain = !again.same;
         const Comparison& c = failsAgain ? again : first;
-        const auto shown = [](const std::string& text) { return testing::PrintToString(text.substr(0, 4000)); };
+        // Inputs and outputs can run to megabytes: each is shown as far as its first 4,000 bytes.
+        const auto shown = [](const std::string& text) { return excerpt(text, 0, 4000); };
         ADD_FAILURE() << "dialogue " << n << " of seed " << seed << " differs from the model"
                       << (failsAgain ? "; the smallest input found,\n" : ", and did not when run again,\n")
                       << (dialogue.delivery.fromFile ? "  (given from a file)\n" : "")
@@ -157,14 +158,13 @@ TEST_P(RandomDialogue, GivesTheOutputOfTheModel)
                               ? "  (through a pipe, the rest written once byte " +
                                     std::to_string(dialogue.delivery.pauseAt) + " was reached and read)\n"
                               : "")
-                      << "  input:   " << testing::PrintToString(failsAgain ? smallest : input) << "\n"
+                      << "  input:   " << shown(failsAgain ? smallest : input) << "\n"
                       << "  program: " << shown(c.outcome.output) << "\n"
                       << "  model:   " << shown(c.expected) << "\n"
-                      << "  standard error " << testing::PrintToString(c.outcome.errors) << ", status "
-                      << c.outcome.exitCode << ", signal " << c.outcome.signal
-                      << (c.outcome.timedOut ? ", did not end in time" : "")
+                      << "  standard error " << shown(c.outcome.errors) << ", status " << c.outcome.exitCode
+                      << ", signal " << c.outcome.signal << (c.outcome.timedOut ? ", did not end in time" : "")
                       << (c.outcome.truncated ? ", output cut at its limit" : "")
-                      << (failsAgain ? "\n  first input, before shrinking: " + testing::PrintToString(input) : "");
+                      << (failsAgain ? "\n  first input, before shrinking: " + shown(input) : "");
         return;
     }
     // Only a dialogue that reaches a rule could tell a program that misses it from a sound one.

@@ -170,13 +170,13 @@ TEST_P(WholeNumberReader, ReadsEveryEntryOfTheTable)
         const std::string expected = probe.output(whole.value);
         const Outcome outcome = runBatch(probe.program, probe.input(whole.entry) + "\n", defaultTimeout, outputLimit);
         ASSERT_FALSE(outcome.timedOut) << "did not end in time";
-        EXPECT_EQ(outcome.errors, "");
+        EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
         if (outcome.truncated) {
             // Only fibline writes this much; the whole line is longer than the part compared.
             ASSERT_GT(expected.size(), outcome.output.size());
-            EXPECT_EQ(outcome.output, expected.substr(0, outcome.output.size()));
+            EXPECT_PRED_FORMAT2(sameBytes, outcome.output, expected.substr(0, outcome.output.size()));
         } else {
-            EXPECT_EQ(outcome.output, expected);
+            EXPECT_PRED_FORMAT2(sameBytes, outcome.output, expected);
             EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
         }
     }
@@ -274,8 +274,8 @@ void expectOutput(const std::string& program, const std::string& input, const st
     SCOPED_TRACE(testing::PrintToString(input.size() > 80 ? input.substr(0, 40) + "..." : input));
     const Outcome outcome = runBatch(program, input);
     ASSERT_FALSE(outcome.timedOut) << "did not end in time";
-    EXPECT_EQ(outcome.output, expected);
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.output, expected);
+    EXPECT_PRED_FORMAT2(sameBytes, outcome.errors, "");
     EXPECT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
 }
 

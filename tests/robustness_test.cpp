@@ -221,7 +221,7 @@ TEST_P(RobustnessTest, EndsCleanlyWritingOnlyItsOwnLines)
         const Outcome outcome = runBatch(grammar.program, input, defaultTimeout, std::size_t{1} << 20U);
         ASSERT_FALSE(outcome.timedOut) << "did not end in time";
         ASSERT_TRUE(!outcome.truncated || grammar.unbounded) << "wrote more than a megabyte";
-        ASSERT_EQ(outcome.errors, "");
+        ASSERT_PRED_FORMAT2(sameBytes, outcome.errors, "");
         if (!outcome.truncated) {
             ASSERT_EQ(outcome.exitCode, 0) << "ended by signal " << outcome.signal;
         }
