@@ -44,7 +44,10 @@ Generated Grammar::dialogue()
     bool seam = false;
     if (program == "exprcalc") {
         const std::size_t kind = below(100);
-        add(kind < 20 ? bytes(1 + below(24)) : kind < 45 ? smallestOperand() : expression());
+        add(kind < 20   ? bytes(1 + below(24))
+            : kind < 45 ? smallestOperand()
+            : kind < 55 ? minusOneDivisor()
+                        : expression());
         if (chance(30)) {
             add(expression());
         }
@@ -721,6 +724,15 @@ std::string Grammar::smallestOperand()
                                          : pick({"2147483647", "2147483648", "4294967294", "4294967293", "3000000000"});
     const std::string opertor(1, "*/+-%"[below(5)]);
     return chance(50) ? smallest + opertor + other : other + opertor + smallest;
+}
+// An ordinary number, positive or negative, divided by a divisor that comes out as -1 (or taken
+// the remainder of): written as 4294967295, as a longer number that wraps to it, or made of a byte
+// that counts as a digit below 0 and one above 9.
+std::string Grammar::minusOneDivisor()
+{
+    const std::string dividend = pick({"", "", ".", "!", "\xff"}) + digits(1 + below(10));
+    const std::string divisor = pick({"4294967295", "04294967295", "8589934591", "12884901887", ".C"});
+    return dividend + (chance(75) ? "/" : "%") + divisor;
 }
 std::string Grammar::expression()
 {

@@ -94,6 +94,7 @@ private:
     std::string ordinaryPrice();
     std::string price();
     std::string smallestOperand();
+    std::string minusOneDivisor();
     std::string expression();
 
     std::string program_;

@@ -28,10 +28,11 @@ constexpr std::string_view wideSignificand = "a significand past 64 bits, whose 
 constexpr std::string_view droppedThenMore = "a numeral that drops non-zero digits, then one read the long way "
                                              "that a digit remembered from it would round otherwise";
 constexpr std::string_view smallestOperand = "-2147483648 as an operand, against a number other than 0 and -1";
+constexpr std::string_view byMinusOne = "a number other than 0 and -2147483648 divided by -1, which negates it";
 } // namespace seam
 
 const std::map<std::string, std::vector<std::string_view>, std::less<>> seamsOfProgram = {
-    {"exprcalc", {seam::smallestOperand}},
+    {"exprcalc", {seam::smallestOperand, seam::byMinusOne}},
     {"posavg", {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes}},
     {"posproduct", {seam::endValue, seam::whiteSpace, seam::inEntry, seam::block, seam::writes}},
     {"bookavg",
@@ -249,26 +250,46 @@ std::string droppedDigitRemembered(std::string input)
     return input;
 }
 
-// Whether exprcalc's word, scanned by its rules, has -2147483648 as an operand of an operation
-// whose other operand is neither 0 nor -1.
-bool smallestAsOperand(const std::string& input)
+// exprcalc's word, scanned by its rules: its two operands, as their 32 bits, and its operator.
+struct Scanned {
+    std::array<std::uint32_t, 2> operands{};
+    char opertor = ' ';
+};
+Scanned scannedWord(const std::string& input)
 {
     const std::size_t begin = std::min(input.size(), input.find_first_not_of(" \t\n\v\f\r"));
     const std::string word = input.substr(begin, input.find_first_of(" \t\n\v\f\r", begin) - begin);
-    std::array<std::uint32_t, 2> operands{};
-    char opertor = ' ';
+    Scanned scanned;
     for (const char byte : word) {
         if (std::string_view("*/+-%").find(byte) != std::string_view::npos) {
-            opertor = byte;
+            scanned.opertor = byte;
         } else {
-            std::uint32_t& operand = operands.at(opertor == ' ' ? 0 : 1);
+            std::uint32_t& operand = scanned.operands.at(scanned.opertor == ' ' ? 0 : 1);
             operand = operand * 10U + static_cast<std::uint32_t>(static_cast<signed char>(byte) - '0');
         }
     }
-    constexpr std::uint32_t smallest = 0x80000000U;
+    return scanned;
+}
+
+constexpr std::uint32_t smallest = 0x80000000U;
+constexpr std::uint32_t minusOne = 0xFFFFFFFFU;
+
+// Whether exprcalc's word has -2147483648 as an operand of an operation whose other operand is
+// neither 0 nor -1.
+bool smallestAsOperand(const std::string& input)
+{
+    const auto [operands, opertor] = scannedWord(input);
     const bool hasSmallest = operands[0] == smallest || operands[1] == smallest;
-    const auto usable = [](std::uint32_t other) { return other != 0 && other != 0xFFFFFFFFU; };
+    const auto usable = [](std::uint32_t other) { return other != 0 && other != minusOne; };
     return opertor != ' ' && hasSmallest && usable(operands[0] == smallest ? operands[1] : operands[0]);
+}
+
+// Whether exprcalc's word divides a number other than 0 and -2147483648, the two that are their
+// own negation, by -1.
+bool dividedByMinusOne(const std::string& input)
+{
+    const auto [operands, opertor] = scannedWord(input);
+    return opertor == '/' && operands[1] == minusOne && operands[0] != 0 && operands[0] != smallest;
 }
 
 } // namespace
@@ -304,6 +325,8 @@ std::vector<bool> seamsCrossed(const std::string& program, const Generated& dial
         } else if (s == seam::droppedThenMore) {
             const std::string remembered = droppedDigitRemembered(input);
             crossed.push_back(remembered != input && modelOutput(program, remembered, outputLimit) != output);
+        } else if (s == seam::byMinusOne) {
+            crossed.push_back(dividedByMinusOne(input));
         } else {
             crossed.push_back(smallestAsOperand(input));
         }

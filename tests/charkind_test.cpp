@@ -82,6 +82,18 @@ TEST(Charkind, LongInputCrossesManyInputAndOutputBlocks)
     expectBatch(charkind("every byte value", bytes, answersTo(bytes)));
 }
 
+// The answers and prompts are gathered in a block of 262,144 bytes, handed over before each read
+// from the system and whenever the next text would not fit. From a file, whose first read takes all
+// of this input, the first prompt goes out at that read; a special character and 7,942 letters then
+// take 262,130 bytes, answers and prompts, and the next letter's answer ends on the block's last
+// byte. Every position in the block is a multiple of 11 or 3 more, so no answer or prompt can end
+// one byte short of the end or one past it.
+TEST(Charkind, GathersAnswersThatFillTheOutputBlockToItsLastByte)
+{
+    const std::string input = "!" + std::string(7943, 'a') + "1a!";
+    expectBatch(charkind("answers", input, answersTo(input)), {.input = Source::File});
+}
+
 const std::vector<Dialogue> dialogues = {
     {"several characters, an empty line, then the end of input",
      "charkind",

@@ -54,6 +54,9 @@ const std::vector<Case> posproductCases = {
     posproduct("product wraps", "100000 100000 0\n", 3, "1410065408"),
     posproduct("product wraps to zero", "65536 65536 0\n", 3, "0"),
     posproduct("product wraps negative", "2147483647 2 0\n", 3, "-2"),
+    // Products of more than 53 bits, whose low 32 bits a product formed in double precision loses.
+    posproduct("product of the largest entries wraps to one", "2147483647 2147483647 0\n", 3, "1"),
+    posproduct("product of more than 53 bits keeps its low bits", "123456789 987654321 0\n", 3, "-67153019"),
     posproduct("ended input ends the list", "2 3", 3, "6"),
     posproduct("empty input", "", 1, "1"),
     posproduct("unreadable entry ends the list", "7 - 3 0\n", 2, "7"),
@@ -114,6 +117,17 @@ TEST(EntryLoops, TakeBulkInputAcrossManyInputBlocks)
     expectBatch(posavg("entries", repeat("7\r\n  ", 100000) + "-99", 100001, average("7")));
     expectBatch(posproduct("entries", repeat("1\t", 100000) + "3 0", 100002, "3"));
     expectBatch(bookavg("prices", repeat("0.5\t", 100000) + "-99\n", 100001, "0.5"));
+}
+
+// What a program writes is gathered in a block of 262,144 bytes, handed over before each read from
+// the system and whenever the next text would not fit. From a file, whose first read takes all of
+// this input, the first prompt goes out at that read; the next 16,384 of posavg's 16-byte prompts
+// fill the block to its last byte, and the one after them is the first that does not fit.
+// (posproduct's 15-byte and bookavg's 18-byte prompts never end on the block's last byte: 262,144
+// is a multiple of neither.)
+TEST(Posavg, GathersPromptsThatFillTheOutputBlockToItsLastByte)
+{
+    expectBatch(posavg("entries", repeat("1\n", 20000) + "-99\n", 20001, average("1")), {.input = Source::File});
 }
 
 const std::vector<Dialogue> dialogues = {

@@ -39,8 +39,19 @@ const std::vector<Case> cases = {
     result("operand wraps while it is built", "4294967296*1\n", "0"),
     result("operand wraps to the smallest number", "2147483648+0\n", "-2147483648"),
     result("product wraps", "65536*65536\n", "0"),
+    // Products of more than 53 bits, whose low 32 bits a product formed in double precision loses.
+    result("product of the largest numbers wraps to one", "2147483647*2147483647\n", "1"),
+    result("product of more than 53 bits keeps its low bits", "123456789*987654321\n", "-67153019"),
     result("sum wraps", "2147483647+1\n", "-2147483648"),
     result("difference wraps", "0-2147483648\n", "-2147483648"),
+    // Divisors that come out as -1 only once wrapped, or from bytes that count as digits: the
+    // quotient is the dividend negated, which for the smallest number alone is the dividend again.
+    result("division by minus one negates", "7/4294967295\n", "-7"),
+    result("division of a negative by minus one", ".7/4294967295\n", "13"),
+    result("largest number divided by minus one", "2147483647/4294967295\n", "-2147483647"),
+    result("division by a minus one wrapped twice", "7/12884901887\n", "-7"),
+    result("division by a minus one made of bytes below and above the digits", "7/.C\n", "-7"),
+    result("remainder by minus one is zero", ".7%4294967295\n", "0"),
     result("smallest number divided by minus one wraps", "2147483648/4294967295\n", "-2147483648"),
     result("smallest number remainder minus one is zero", "2147483648%4294967295\n", "0"),
     // -2147483648 against divisors other than -1 and 0, as 2147483648 and as a wrap of 3 times 2^31.
