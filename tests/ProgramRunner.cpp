@@ -153,10 +153,15 @@ Child spawn(const std::string& program, Streams streams, const std::string& inpu
         posix_spawnattr_setsigmask(&attributes, &unblocked);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-        // A memory limit is set by util-linux's prlimit, which then starts the program.
+        // A limit is set by util-linux's prlimit, which then starts the program.
         std::vector<std::string> words = commandFor(program);
         if (streams.memoryLimit > 0) {
             words.insert(words.begin(), {"prlimit", "--as=" + std::to_string(streams.memoryLimit)});
+        }
+        if (streams.cpuLimit > 0) {
+            // SIGXCPU at the limit, and SIGKILL a second later, should the program ignore it.
+            words.insert(words.begin(), {"prlimit", "--cpu=" + std::to_string(streams.cpuLimit) + ":" +
+                                                        std::to_string(streams.cpuLimit + 1)});
         }
         std::vector<char*> argv = argumentsOf(words);
         if (posix_spawnp(&child.pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) {

@@ -52,6 +52,9 @@ struct Streams {
     Sink output = Sink::Pipe;
     bool brokenPipeIgnored = false;    // the program starts with SIGPIPE ignored, not at its default action
     std::size_t memoryLimit = 0;       // bytes of address space the program may take; 0 for no limit
+    unsigned cpuLimit = 0;             // seconds of processor time the program may take, after which SIGXCPU
+                                       // ends it; 0 for no limit. Unlike a deadline, it measures the program's
+                                       // own work, whatever else keeps the machine busy.
     std::size_t readerLeavesAfter = 1; // bytes of output after which a leaving reader leaves
     std::size_t earlyInput = 0;        // bytes of the input written before it leaves
     std::size_t pauseAt = 0;           // through a pipe, the bytes from here on are written only once the program

@@ -1,8 +1,12 @@
 // Every program against every fault of its standard streams: lost output and
 // unreadable input are reported on standard error with status 1, and the
 // program stops there. A program that read on after losing its output would
-// wait for ever on input that is held open, or go on with endless work, so a
-// deadline that only guards against a hang tells it apart.
+// wait for ever on input that is held open, which a deadline that only guards
+// against a hang tells apart; one that went on with its work, with nothing to
+// show for it (fibline making the rest of its 2^31 terms, tens of seconds of
+// processor time), is told apart by the processor time it takes, not by the
+// clock: a sound program stops at the first hand-over that fails, within
+// milliseconds.
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -137,8 +141,12 @@ TEST_P(FaultTest, IsReportedAndEndsTheProgram)
         streams.earlyInput = c.subject.early.size();
         streams.readerLeavesAfter = c.subject.prompt.size() * c.subject.promptsSeen;
     }
+    // An emulator's or a runtime's own start takes processor time too: the limit is set where the
+    // programs run by themselves, as the suite's faults are proved.
+    streams.cpuLimit = launched() ? 0 : 1;
     const Outcome outcome = runBatch(c.subject.program, input, 10s, std::size_t{64} << 20U, streams);
     ASSERT_FALSE(outcome.timedOut) << "did not end";
+    ASSERT_NE(outcome.signal, SIGXCPU) << "went on working for a second of processor time once the fault was met";
     switch (expected) {
     case Expected::BrokenPipeSignal:
         EXPECT_EQ(outcome.signal, SIGPIPE) << "exit status " << outcome.exitCode;
