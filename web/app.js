@@ -57,7 +57,8 @@ function preloadTerminal() {
 // terminal holds a button that runs the program, with the keyboard's focus on it. A program chosen from
 // the list starts at once, since a person chose it; one that a link would run with a shared dialogue
 // waits for the person however it was opened. Where `orStep`, Step and Continue beside the source ask
-// as well, Step for the program to start stopped before its first line: resolves with 'step' then.
+// as well, Step for the program to start stopped before its first line: resolves with 'step' or
+// 'continue' then, 'run' for the button.
 function whenAsked(section, words, orStep = false) {
   return new Promise((resolve) => {
     const start = document.createElement('button');
@@ -75,18 +76,19 @@ function whenAsked(section, words, orStep = false) {
     };
     const byRun = asked('run');
     const byStep = asked('step');
+    const byContinue = asked('continue');
     // Their keys too (stepping.js), F10 and F8.
     const byKey = (event) => {
       if (!event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey &&
         (event.key === 'F10' || event.key === 'F8')) {
         event.preventDefault();
-        (event.key === 'F10' ? byStep : byRun)();
+        (event.key === 'F10' ? byStep : byContinue)();
       }
     };
     start.addEventListener('click', byRun);
     if (orStep) {
       step.addEventListener('click', byStep);
-      going.addEventListener('click', byRun);
+      going.addEventListener('click', byContinue);
       section.addEventListener('keydown', byKey);
     }
     section.querySelector('.terminal').replaceChildren(start);
@@ -101,7 +103,7 @@ function stepBar(section) {
   if (bar.childElementCount === 0) {
     bar.innerHTML = '<button type="button" class="step" aria-keyshortcuts="F10">Step</button> ' +
       '<button type="button" class="continue" aria-keyshortcuts="F8">Continue</button> ' +
-      '<span class="stopped" role="status"></span>';
+      '<span class="stopped" role="status"></span><code class="line-text"></code>';
   }
 }
 
@@ -203,9 +205,9 @@ async function open(byPerson) {
     const hash = location.hash;
     preloadTerminal();
     const { sharedReplay } = await import('./links.js');
-    replay = await sharedReplay(section, name, shared, () => {
+    replay = await sharedReplay(section, name, shared, async () => {
       terminal?.stop();
-      return whenAsked(section, `Run ${name} with the shared input`);
+      asked = await whenAsked(section, `Run ${name} with the shared input`, true);
     });
     if (!replay || location.hash !== hash) {
       return;
@@ -244,17 +246,29 @@ async function open(byPerson) {
     wireKeys(section, terminal);
     wireFiles(section, terminal, name);
     wireLinks(section, terminal, name);
-    section.querySelector('.again').addEventListener('click', () => terminal.run(name));
+    // Run it again leaves the keyboard where the dialogue is typed, however it was pressed: once the
+    // key that pressed it is done, so that the terminal does not take that Enter as typed.
+    section.querySelector('.again').addEventListener('click', () => {
+      setTimeout(() => typeHere(section));
+      terminal.run(name);
+    });
     wired.set(name, {
       variables: new Variables(section, name, description, copyText),
-      stepping: new Stepping(section, description, source, () => terminal.run(name)),
+      stepping: new Stepping(section, description, source, () => terminal.run(name), terminal),
     });
   }
   const { variables, stepping } = wired.get(name);
   section.querySelector('.controls').hidden = false;
   await step();
-  if (!touchTyping(terminal, section)) {
-    terminal.focus();
+  const touch = touchTyping(terminal, section);
+  // The keyboard where the person put it: after Run, where the dialogue is typed; after Step or
+  // Continue, on that button, unless the focus went on elsewhere meanwhile.
+  if (asked === 'run') {
+    if (!touch) {
+      terminal.focus();
+    }
+  } else if (!section.contains(document.activeElement) || document.activeElement === document.body) {
+    section.querySelector(asked === 'step' ? '.stepping .step' : '.stepping .continue').focus();
   }
   const status = section.querySelector('.status');
   terminal.onStart = (_, file) => {
@@ -288,6 +302,15 @@ async function open(byPerson) {
   };
   stepping.stopAtFirst = asked === 'step';
   await terminal.run(name, null, replay);
+}
+
+// Puts the keyboard where `section`'s dialogue is typed: the terminal, or on a touch screen its field.
+function typeHere(section) {
+  if (matchMedia('(pointer: coarse)').matches) {
+    section.querySelector('form.line input').focus();
+  } else {
+    terminal.focus();
+  }
 }
 
 window.addEventListener('hashchange', () => open(true));

@@ -229,9 +229,14 @@ for (const { name } of programs) {
     console.error(`meanings.json says nothing of ${name}'s ${missing.name}`);
     process.exit(1);
   }
+  // A meaning is its words, or its words and how the value is shown where that is not as its kind has
+  // it (exprcalc's `character`, a whole number that holds a byte, shown as the characters are).
+  const meaningOf = (variable) => {
+    const given = meanings[name][variable.name];
+    return typeof given === 'string' ? { meaning: given } : { meaning: given.meaning, kind: given.shown };
+  };
   writeFileSync(join(site, 'source', `${name}.json`), `${JSON.stringify({
-    variables: variables.map((variable) => ({ ...variable, meaning: meanings[name][variable.name] })), reads, lines,
-    trace,
+    variables: variables.map((variable) => ({ ...variable, ...meaningOf(variable) })), reads, lines, trace,
   })}\n`);
 }
 

@@ -185,6 +185,12 @@ export class Console {
     this.terminal.focus();
   }
 
+  // The row of the screen that the cursor is on: the line the program writes or waits in.
+  cursorRow() {
+    const rows = this.screen.querySelector('.xterm-rows');
+    return rows?.children[this.terminal.buffer.active.cursorY] ?? null;
+  }
+
   show(bytes) {
     if (bytes.length > 0) {
       this.terminal.write(bytes);

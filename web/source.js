@@ -65,6 +65,7 @@ export class Source {
       button.dataset.n = line;
       button.setAttribute('aria-pressed', 'false');
       button.setAttribute('aria-label', `Stop at line ${line}`);
+      button.title = `Stop at line ${line}`;
       button.addEventListener('click', () => {
         const on = button.getAttribute('aria-pressed') !== 'true';
         button.setAttribute('aria-pressed', String(on));

@@ -4,7 +4,12 @@
 // The page's copy of the program asks before each line of the dialogue whether to stop (a word and a
 // byte a line in its table, watch-copy.mjs); here they are set, and a stop is held until the person
 // goes on. The console says only that the program begins, stopped, waits or ended.
+//
+// A stop is brought into view on every layout: the line marked and what the bar says, and on a phone,
+// where the bar stays at the foot of the screen with the line's text, the terminal's last line.
 import { rowOf } from './watched.js';
+
+const touchScreen = matchMedia('(pointer: coarse)');
 
 // The keys, as the browsers' own debuggers have them; taken before the terminal sees them.
 export const stepKey = 'F10';
@@ -12,16 +17,22 @@ export const continueKey = 'F8';
 
 export class Stepping {
   // `section`'s bar of Step and Continue, and the breakpoints at the lines of `source` (source.js) that
-  // `description` names; `start` runs the program afresh.
-  constructor(section, description, source, start) {
+  // `description` names; `start` runs the program afresh; `terminal` is the console (console.js), whose
+  // last line a stop brings into view on a phone.
+  constructor(section, description, source, start, terminal) {
+    this.section = section;
     this.description = description;
     this.source = source;
     this.start = start;
+    this.terminal = terminal;
     this.exports = null;    // the running program's, or null
     this.going = null;      // while it is stopped, what lets it go on
     this.waitsIn = 0;       // the line of the read it last waited in, until it stops or ends
     this.stopAtFirst = false; // the next run stops before its first line
-    this.said = section.querySelector('.stepping .stopped');
+    this.stepped = false;   // whether the run has stopped, so that its end is said
+    this.bar = section.querySelector('.stepping');
+    this.said = this.bar.querySelector('.stopped');
+    this.shownLine = this.bar.querySelector('.line-text');
     section.querySelector('.stepping .step').addEventListener('click', () => this.step());
     section.querySelector('.stepping .continue').addEventListener('click', () => this.continue());
     // The keys work wherever the focus is in the section, the terminal included, and go no further.
@@ -67,6 +78,8 @@ export class Stepping {
   begin(exports) {
     this.exports = exports;
     this.going = null;
+    this.stepped = false;
+    this.section.classList.remove('stepped');
     this.setStop(this.stopAtFirst);
     this.stopAtFirst = false;
     for (const line of this.source.breakpoints()) {
@@ -85,6 +98,9 @@ export class Stepping {
     const held = this.description.variables.map(({ name }, index) => (values[index] === '' ? null
       : `${name} = ${values[index]}`)).filter(Boolean);
     this.say(`Stopped at line ${line}${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+    this.stepped = true;
+    this.showLine(line);
+    this.reveal(line);
     return new Promise((resolve) => {
       this.going = resolve;
     });
@@ -99,17 +115,44 @@ export class Stepping {
     }
   }
 
+  // Where the focus is not where a line is typed (on Step, say), the words say where it is.
   sayWaiting() {
-    this.say(`Waiting at line ${this.waitsIn} for a line to be typed`);
+    const typing = this.section.querySelector('.terminal').contains(document.activeElement) ||
+      document.activeElement === this.section.querySelector('form.line input');
+    const where = typing ? '' : touchScreen.matches ? ' in the field below the terminal' : ' at the terminal';
+    this.say(`Waiting at line ${this.waitsIn} for a line to be typed${where}`);
   }
 
+  // The program ended: said where it was stepped or stopped, however it was let go.
   ended(name) {
     this.exports = null;
     this.going = null;
     this.waitsIn = 0;
-    if (this.said.textContent !== '') {
+    if (this.stepped || this.said.textContent !== '') {
       this.say(`${name} ended`);
+      this.showLine(0);
     }
+  }
+
+  // The text of line `line` in the bar, which a phone shows at the foot of its screen while the
+  // program is stepped; none for 0.
+  showLine(line) {
+    const shown = line ? this.source.line(line)?.textContent.trim() ?? '' : '';
+    const words = line ? `${line}: ${shown}` : '';
+    if (this.shownLine.textContent !== words) {
+      this.shownLine.textContent = words;
+    }
+    this.section.classList.add('stepped');
+  }
+
+  // Brings a stop into view: what the bar says, and the marked line or, where the bar stays at the
+  // foot of the screen with the line's text (a phone), the terminal's last line.
+  reveal(line) {
+    const fixed = getComputedStyle(this.bar).position === 'fixed';
+    if (!fixed) {
+      this.bar.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
+    (fixed ? this.terminal.cursorRow() : this.source.line(line))?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
   say(words) {

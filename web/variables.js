@@ -4,7 +4,8 @@
 // (watched.js reads them) whenever it stops, waits or ends; nothing here works them out.
 import { traceOf } from './watched.js';
 
-const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value' };
+const kinds = { whole: 'whole number', single: 'single precision', character: 'character', truth: 'truth value',
+  code: 'character code' };
 // While rows come faster than a person reads (a file's), a draw puts in only the newest, which the box
 // shows; the rest follow once they stop coming.
 const tail = 100;
@@ -59,7 +60,12 @@ export class Variables {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.title = words;
-      cell.append(Object.assign(document.createElement('code'), { textContent: term }));
+      // A name may break between its words (positive|Count) where the box is narrow.
+      const named = document.createElement('code');
+      term.split(/(?=[A-Z])/).forEach((word, index) => {
+        named.append(...(index > 0 ? [document.createElement('wbr')] : []), word);
+      });
+      cell.append(named);
       head.append(cell);
     }
     this.rows = this.table.createTBody();
@@ -206,6 +212,24 @@ export class Variables {
     this.reach(this.picked ?? this.rows.lastElementChild);
     if (following) {
       this.scroller.scrollTop = this.scroller.scrollHeight;
+      this.showChanged(this.rows.lastElementChild);
+    }
+  }
+
+  // Scrolls the rows sideways, where they are wider than their box, so that `row`'s first changed value
+  // shows beside the line's column, which stays at the left.
+  showChanged(row) {
+    const cell = row?.querySelector('td.changed');
+    if (!cell) {
+      return;
+    }
+    const { scroller } = this;
+    const left = cell.offsetLeft - row.cells[0].offsetWidth;
+    const right = cell.offsetLeft + cell.offsetWidth - scroller.clientWidth;
+    if (scroller.scrollLeft > left) {
+      scroller.scrollLeft = Math.max(0, left);
+    } else if (scroller.scrollLeft < right) {
+      scroller.scrollLeft = right;
     }
   }
 

@@ -22,7 +22,8 @@
 // when the line that ran before it left a variable changed (the line, which variables changed, and
 // every value, in a ring of the last rows in the table) and stops the program, by the WASI function
 // sched_yield, when the table asks for a stop there (the page makes that call wait; elsewhere it
-// returns at once). The description gives the page the table's layout: the variables' names, kinds
+// returns at once), once what the program wrote is out, as before a read (the output it gathers handed
+// to std::cout by its own function for that, and std::cout flushed). The description gives the page the table's layout: the variables' names, kinds
 // and lines, the lines of the reads, the lines where the program can stop, and where the trace is.
 // A file the tool cannot read fails with its file and line.
 import { spawnSync } from 'node:child_process';
@@ -138,6 +139,18 @@ for (let grown = true; grown;) {
     }
   }
 }
+// The function, defined in a block, that hands the output the program gathers to std::cout: a lambda
+// without parameters that calls std::cout's write. Before a stop, the copy calls it and flushes
+// std::cout, as the program does before a read, so that all it wrote shows while it is stopped.
+const isCout = (node) => node.kind === 'DeclRefExpr' && node.referencedDecl?.name === 'cout';
+const handOver = [...lambdas.values()].find((variable) => {
+  const lambda = lambdaOf(variable);
+  const introducer = text.slice(begin(lambda), begin(bodyOf(lambda)));
+  return inBlock(begin(variable)) && /^\[[^\]]*\]\s*(\(\s*\))?\s*$/.test(introducer) &&
+    [...walk(bodyOf(lambda))].some((node) => node.kind === 'CXXMemberCallExpr' && calleeName(node) === 'write' &&
+      [...walk(node)].some(isCout));
+});
+const handOverDeclared = handOver ? end(handOver) : Infinity;
 const calledLambda = (call) => {
   if (call.kind !== 'CXXOperatorCallExpr') {
     return null;
@@ -216,12 +229,16 @@ for (const [index, variable] of variables.entries()) {
 const stops = [];
 const marks = [];
 const lines = new Set();
+// Whether the code being followed can name the hand-over: main's body, and the lambdas in it that
+// capture by reference, once it is declared.
+let reaching = true;
+const reaches = (at) => reaching && at > handOverDeclared;
 const before = (node, line, into = stops) => {
-  into.push({ at: begin(node), line });
+  into.push({ at: begin(node), line, handOver: reaches(begin(node)) });
   lines.add(line);
 };
 const around = (node, line, into = stops) => {
-  into.push({ at: begin(node), end: end(node), line });
+  into.push({ at: begin(node), end: end(node), line, handOver: reaches(begin(node)) });
   lines.add(line);
 };
 const braced = (node, what) => {
@@ -294,7 +311,10 @@ function follow(statement) {
   } else {
     before(statement, line);
     for (const lambda of lambdasIn(statement)) {
+      const outer = reaching;
+      reaching = outer && text.startsWith('[&', begin(lambda));
       statements(bodyOf(lambda));
+      reaching = outer;
     }
   }
 }
@@ -307,6 +327,7 @@ const lineCount = text.split('\n').length;
 const prelude = `// Added to the page's copy: where the variables that main keeps for the dialogue are, and the
 // line of the read it waits in, for the page to read from the program's memory.
 // The trace: a row each time a line of the dialogue leaves a variable changed, the last ${ringRows} kept.
+#include <iostream>
 #include <sched.h>
 struct ConsolesetRow {
     unsigned line;     // the line that ran
@@ -357,11 +378,26 @@ inline void consolesetMark(unsigned line)
     consolesetRecord();
     consoleset_watched.running = line;
 }
-// The same, and a stop there when the page asks for one.
-inline void consolesetLine(unsigned line)
+// The same, and a stop there when the page asks for one. What the program wrote is out first, as before
+// a read: handed over by the program's own hand-over, where it gathers it, and std::cout flushed.
+inline bool consolesetStops(unsigned line)
 {
     consolesetMark(line);
-    if (consoleset_watched.stop != 0 || consoleset_watched.breakpoints[line] != 0) {
+    return consoleset_watched.stop != 0 || consoleset_watched.breakpoints[line] != 0;
+}
+inline void consolesetLine(unsigned line)
+{
+    if (consolesetStops(line)) {
+        std::cout.flush();
+        sched_yield();
+    }
+}
+template <typename HandOver>
+inline void consolesetLine(unsigned line, const HandOver& handOver)
+{
+    if (consolesetStops(line)) {
+        handOver();
+        std::cout.flush();
         sched_yield();
     }
 }
@@ -406,8 +442,11 @@ const additions = [
     { at: first, text: `(consoleset_watched.line = ${line}U, ` }, { at: last, text: ')' },
   ]),
   ...[[stops, 'consolesetLine'], [marks, 'consolesetMark']].flatMap(([calls, name]) => calls.flatMap(
-    ({ at, end: last, line }) => (last === undefined ? [{ at, text: `${name}(${line}U); `, first: true }]
-      : [{ at, text: `(${name}(${line}U), ` }, { at: last, text: ')' }]))),
+    ({ at, end: last, line, handOver: handing }) => {
+      const call = `${name}(${line}U${handing && name === 'consolesetLine' ? `, ${handOver.name}` : ''})`;
+      return last === undefined ? [{ at, text: `${call}; `, first: true }]
+        : [{ at, text: `(${call}, ` }, { at: last, text: ')' }];
+    })),
 ];
 // A call before a statement comes before anything else added where the statement begins (a read's line).
 additions.sort((a, b) => a.at - b.at || (b.first ? 1 : 0) - (a.first ? 1 : 0));

@@ -38,6 +38,11 @@ export function traceOf(description, memory, table, from = 0) {
 }
 
 const named = { 0: '\\0', 7: '\\a', 8: '\\b', 9: '\\t', 10: '\\n', 11: '\\v', 12: '\\f', 13: '\\r' };
+// A character's code as itself where one byte is one, after it in quotes.
+function characterText(code) {
+  const shown = code >= 32 && code < 127 ? String.fromCharCode(code) : named[code];
+  return shown === undefined ? String(code) : `'${shown}' ${code}`;
+}
 function valueText(kind, view, address) {
   if (kind === 'whole') {
     return String(view.getInt32(address, true));
@@ -48,10 +53,10 @@ function valueText(kind, view, address) {
   if (kind === 'truth') {
     return view.getUint8(address) === 0 ? 'false' : 'true';
   }
-  // A character as the program compares it, a signed byte, and as itself where one byte is one.
-  const code = view.getInt8(address);
-  const shown = code >= 32 && code < 127 ? String.fromCharCode(code) : named[code];
-  return shown === undefined ? String(code) : `'${shown}' ${code}`;
+  if (kind === 'code') {
+    return characterText(view.getInt32(address, true)); // a whole number that holds a byte, or -1
+  }
+  return characterText(view.getInt8(address)); // a character as the program compares it, a signed byte
 }
 
 // A single-precision number in the fewest digits that read back as the same number.

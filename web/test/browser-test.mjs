@@ -38,6 +38,7 @@ import './cases/offline.mjs';
 import './cases/unable.mjs';
 import { lineIs } from './cases/watch.mjs';
 import './cases/stepping.mjs';
+import './cases/learner.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;

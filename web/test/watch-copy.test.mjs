@@ -26,12 +26,15 @@ const watchCopy = (source, name) => spawnSync(process.execPath, [join(web, 'watc
 // Runs a module, handing it one line at each read of its standard input (several at a time when
 // `chunk` says so); the rows its table gives at each read and once it has ended, each the read's line
 // and the values; the rows of its trace, each the line and the values, a changed one marked with *;
-// and, when `stopping`, the lines it stopped at, a stop asked before every line and each returning at once.
+// and, when `stopping`, the lines it stopped at, a stop asked before every line and each returning at
+// once, and what it had written to its standard output by each stop.
 async function rows(module, description, lines, { stopping = false } = {}) {
   const wasi = new WASI({ version: 'preview1', returnOnExit: true, stdout: 2 });
   let exports;
   const found = [];
   const stops = [];
+  const outputs = [];
+  let output = '';
   const table = () => exports.consoleset_watched.value;
   const row = () => {
     const { line, values } = rowOf(description, exports.memory, table());
@@ -46,8 +49,23 @@ async function rows(module, description, lines, { stopping = false } = {}) {
     view.setUint32(read, bytes.length, true);
     return 0;
   };
+  imports.fd_write = (fd, iovs, count, written) => {
+    if (fd !== 1) {
+      return wasi.wasiImport.fd_write(fd, iovs, count, written);
+    }
+    const view = new DataView(exports.memory.buffer);
+    let total = 0;
+    for (let index = 0; index < count; ++index) {
+      const [at, length] = [view.getUint32(iovs + 8 * index, true), view.getUint32(iovs + 8 * index + 4, true)];
+      output += Buffer.from(exports.memory.buffer, at, length).toString('latin1');
+      total += length;
+    }
+    view.setUint32(written, total, true);
+    return 0;
+  };
   imports.sched_yield = () => {
     stops.push(new DataView(exports.memory.buffer).getUint32(table() + description.trace.running, true));
+    outputs.push(output);
     return 0;
   };
   const { instance } = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
@@ -57,7 +75,7 @@ async function rows(module, description, lines, { stopping = false } = {}) {
   row();
   const trace = traceOf(description, exports.memory, table());
   return {
-    found, stops, dropped: trace.dropped, total: trace.total,
+    found, stops, outputs, output, dropped: trace.dropped, total: trace.total,
     trace: trace.rows.map(({ line, changed, values }) => [line, ...values.map((value, index) =>
       `${value}${changed[index] ? '*' : ''}`)].join('/')),
   };
@@ -109,6 +127,15 @@ test('a function defined in a block is one line, and the ring keeps the last 2,0
   assert.deepEqual(run.trace.slice(-2), ['18/2499/2500*', '19/2500*/2500']);
 });
 
+test('an else if\'s test is a line of its own, where Step stops and a breakpoint can be set', async () => {
+  const { description, module } = fixture('branches');
+  assert.deepEqual(description.lines, [5, 6, 8, 9, 10, 11, 12, 14, 16, 18]);
+  const run = await rows(module, description, ['5\n', '-5\n', '0\n'], { stopping: true });
+  assert.deepEqual(run.stops, [5, 6, 8, 9, 10, 16, 8, 9, 11, 12, 16, 8, 9, 11, 14, 16, 8, 18]);
+  // At each stop, what the program wrote is out: the kinds of the entries classified so far.
+  assert.deepEqual(run.outputs.filter((_, index) => run.stops[index] === 8), ['', '1\n', '1\n2\n', '1\n2\n3\n']);
+});
+
 // The line of program `name`'s Main.cpp that holds `words`.
 const lineOf = (name, words) => {
   const line = readFileSync(join(web, '..', name, 'Main.cpp'), 'utf8').split('\n')
@@ -139,6 +166,20 @@ test('posavg\'s trace: each entry on the read\'s line, the count and the sum on 
   }
   // Typed all at once, the same rows.
   assert.deepEqual((await program('posavg', ['5\n-3\n10\n-99\n'])).trace, expected);
+});
+
+test('at each stop, what the program gathered to write is out, as before a read', async () => {
+  // posavg gathers its prompts: at each stop on its read's line, every prompt so far is out.
+  const read = lineOf('posavg', 'readWhole(input)');
+  const averaged = await program('posavg', ['5\n', '-3\n', '-99\n'], { stopping: true });
+  assert.deepEqual(averaged.outputs.filter((_, index) => averaged.stops[index] === read),
+    [1, 2, 3].map((prompts) => 'Enter a number: '.repeat(prompts)));
+  // fibline gathers its terms: at each stop on the line after a term is written, that term is out.
+  const next = lineOf('fibline', 'previousNumber = currentNumber;');
+  const line = await program('fibline', ['5\n'], { stopping: true });
+  assert.deepEqual(line.outputs.filter((_, index) => line.stops[index] === next),
+    ['3', '3, 5', '3, 5, 8', '3, 5, 8, 13', '3, 5, 8, 13, 21'].map((terms) => `Enter a number: 2, ${terms}, `));
+  assert.equal(line.output, 'Enter a number: 2, 3, 5, 8, 13, 21, ');
 });
 
 test('primecheck\'s trace: the number read, then each divisor tried on the loop\'s header', async () => {

@@ -3,7 +3,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  charkindModel, chooseFile, control, ended, entriesOf, expectedOutput, open, posavgModel, prompt, save,
+  charkindModel, chooseFile, control, ended, entriesOf, expectedOutput, open, origin, posavgModel, prompt, save,
   scratch, test, typeLine, until, waitForScreen,
 } from '../harness.mjs';
 import { posavgRows, watched } from './watch.mjs';
@@ -41,6 +41,31 @@ test('posavg: a file of a million entries is its input, as a redirection gives i
   const notice = await page.$eval('#posavg .dropped', (element) => element.hidden ? '' : element.textContent);
   if (!notice.includes(`${(rows.length - 2000).toLocaleString('en')} older rows were dropped`)) {
     throw new Error(`the table says ${JSON.stringify(notice)} of ${rows.length} rows`);
+  }
+  // Copy variables gives every row the table holds, as it says (the clipboard is read in Chromium only).
+  if (engine === 'chromium') {
+    await page.browserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+      'clipboard-sanitized-write']);
+    await page.click('#posavg .variables .bar button');
+    const copied = await until('the clipboard', () => page.evaluate(() => navigator.clipboard.readText()));
+    const copiedRows = copied.split('\n').slice(1, -1);
+    const says = await page.$eval('#posavg .status', (element) => element.textContent);
+    const last = rows.at(-1).replaceAll('*', '').replaceAll('/', '\t');
+    if (copiedRows.length !== 2000 || copiedRows.at(-1) !== last || !says.includes('2000 rows')) {
+      throw new Error(`Copy variables copied ${copiedRows.length} rows, the last ${JSON.stringify(copiedRows.at(-1))}, ` +
+        `and says ${JSON.stringify(says)}`);
+    }
+  }
+  // A run typed after it has a table of its own, with nothing dropped.
+  await page.click('#posavg .again');
+  await waitForScreen(page, (text) => text === prompt.trimEnd(), 'a fresh start');
+  await page.evaluate(() => window.consoleset.focus());
+  await typeLine(page, '5');
+  await until('the new run\'s rows', async () => (await watched(page, 'posavg')).rows.join() ===
+    posavgRows([5]).join());
+  const after = await page.$eval('#posavg .dropped', (element) => (element.hidden ? '' : element.textContent));
+  if (after !== '') {
+    throw new Error(`a typed run after the file says ${JSON.stringify(after)}`);
   }
 });
 

@@ -257,13 +257,23 @@ const contrasts = (page) => page.evaluate(() => {
     background = matchMedia('(prefers-color-scheme: dark)').matches ? '#121212' : '#ffffff';
   }
   const current = code.querySelector('.l[aria-current="true"]');
-  const chosen = code.querySelector('.l.picked');
+  // The chosen row's line, as the row in the table names it.
+  const row = document.querySelector('#posavg .variables tbody tr[aria-current="true"]');
+  const chosen = code.querySelector(`.l[data-n="${row.cells[0].textContent}"]`);
   const width = (line) => line.getBoundingClientRect().width >= code.clientWidth - 1;
+  const chosenMark = getComputedStyle(chosen, '::after');
+  // A breakpoint that is set, the pointer away from it, against the code.
+  const set = code.querySelector('.stop-at[aria-pressed="true"]');
+  // The chosen row against the rows beside it.
+  const other = row.previousElementSibling ?? row.nextElementSibling;
   return {
     current: ratio(getComputedStyle(current).outlineColor, background),
-    chosen: ratio(getComputedStyle(chosen).outlineColor, background),
-    styles: [getComputedStyle(current).outlineStyle, getComputedStyle(chosen).outlineStyle],
+    chosen: chosenMark.content === 'none' ? 0 : ratio(chosenMark.borderTopColor, background),
+    styles: [getComputedStyle(current).outlineStyle, chosenMark.borderTopStyle],
     spans: width(current) && width(chosen),
+    breakpoint: ratio(getComputedStyle(set).backgroundColor === 'rgba(0, 0, 0, 0)' ? background
+      : getComputedStyle(set).backgroundColor, background),
+    row: getComputedStyle(row.cells[1]).backgroundColor !== getComputedStyle(other.cells[1]).backgroundColor,
   };
 });
 
@@ -275,8 +285,9 @@ test('stepping: on a laptop\'s screen the terminal, the current line, the newest
   const { added } = posavgLines();
   await page.click(`#posavg .stop-at[data-n="${added}"]`);
   await focusTerminal(page);
+  // More rows than the table's box holds.
   let [count, sum] = [0, 0];
-  for (const entry of [5, 10, 7]) {
+  for (const entry of [5, 10, 7, 3, 8, 2, 9, 4, 1, 11, 12, 13]) {
     await typeLine(page, String(entry));
     count += 1;
     await stopsAt(page, 'posavg', added, `positiveCount = ${count}, sum = ${sum}, input = ${entry}`);
@@ -284,7 +295,8 @@ test('stepping: on a laptop\'s screen the terminal, the current line, the newest
     await page.keyboard.press('F8');
   }
   await typeLine(page, '6');
-  await stopsAt(page, 'posavg', added, 'positiveCount = 4, sum = 22, input = 6');
+  await stopsAt(page, 'posavg', added, `positiveCount = 13, sum = ${sum}, input = 6`);
+  await until('the rows', async () => (await watched(page, 'posavg')).rows.length === 3 + 12 * 3 + 2);
   const outside = await page.evaluate(() => {
     // Its top and bottom within the window's (or the box's) and its start within the window: a line
     // of code goes on past its box.
@@ -309,12 +321,31 @@ test('stepping: on a laptop\'s screen the terminal, the current line, the newest
   if (outside.length > 0) {
     throw new Error(`at 1280x800, ${outside.join(', ')} ${outside.length === 1 ? 'is' : 'are'} off the screen`);
   }
-  // A row chosen, for the second mark; each mark at 3:1 or more against the code in both themes.
-  await page.click('#posavg .variables tbody tr:first-child td');
+  // A row chosen whose line is out of the source's view: it is brought into view.
+  const { counted } = posavgLines();
+  await page.evaluate(() => {
+    document.querySelector('#posavg .code').scrollTop = 0;
+  });
+  const countedRow = (await watched(page, 'posavg')).rows.findIndex((row) => row.startsWith(`${counted}/`));
+  await page.click(`#posavg .variables tbody tr:nth-child(${countedRow + 1}) td`);
+  const shown = await page.evaluate((number) => {
+    const code = document.querySelector('#posavg .code').getBoundingClientRect();
+    const line = document.querySelector(`#posavg .code .l[data-n="${number}"]`).getBoundingClientRect();
+    return line.top >= code.top && line.bottom <= code.bottom;
+  }, counted);
+  if (!shown) {
+    throw new Error(`the chosen row's line ${counted} is out of the source's view`);
+  }
+  // A row of the current line chosen, for the second mark on the same line as the first; each mark
+  // at 3:1 or more against the code in both themes, and so a set breakpoint; the chosen row marked.
+  const addedRow = (await watched(page, 'posavg')).rows.findIndex((row) => row.startsWith(`${added}/`));
+  await page.click(`#posavg .variables tbody tr:nth-child(${addedRow + 1}) td`);
+  await page.mouse.move(0, 0);
   for (const scheme of ['light', 'dark']) {
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     const found = await contrasts(page);
-    if (found.current < 3 || found.chosen < 3 || !found.spans || found.styles[0] === found.styles[1]) {
+    if (found.current < 3 || found.chosen < 3 || !found.spans || found.styles.join() !== 'solid,dashed' ||
+      found.breakpoint < 3 || !found.row) {
       throw new Error(`in the ${scheme} theme the marks are ${JSON.stringify(found)}`);
     }
   }

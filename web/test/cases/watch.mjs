@@ -234,17 +234,19 @@ test('bookavg, charkind and exprcalc: single precision and characters as held',
         .map((words) => lineOf('exprcalc', words));
       const declared = ['int character = 0;', 'int firstNumber = 0;', 'int secondNumber = 0;', "char opertor = ' ';",
         'int digit = 0;'].map((words) => lineOf('exprcalc', words));
-      const rows = [`${declared[0]}/0*////`, `${declared[1]}/0/0*///`, `${declared[2]}/0/0/0*//`,
-        `${declared[3]}/0/0/0/' ' 32*/`, `${declared[4]}/0/0/0/' ' 32/0*`];
+      // `character` holds each byte as cin.get() gives it, and is shown as the characters are.
+      const nul = "'\\0' 0";
+      const rows = [`${declared[0]}/${nul}*////`, `${declared[1]}/${nul}/0*///`, `${declared[2]}/${nul}/0/0*//`,
+        `${declared[3]}/${nul}/0/0/' ' 32*/`, `${declared[4]}/${nul}/0/0/' ' 32/0*`];
       await rowsAre(page, 'exprcalc', rows, [first]);
-      await page.keyboard.type('7*');
+      await page.keyboard.type('7+');
       await control(page, 'd');
-      rows.push(`${header}/55*/0/0/' ' 32/0`, `${digitLine}/55/0/0/' ' 32/7*`, `${firstLine}/55/7*/0/' ' 32/7`,
-        `${header}/42*/7/0/' ' 32/7`, `${operatorLine}/42/7/0/'*' 42*/7`);
+      rows.push(`${header}/'7' 55*/0/0/' ' 32/0`, `${digitLine}/'7' 55/0/0/' ' 32/7*`, `${firstLine}/'7' 55/7*/0/' ' 32/7`,
+        `${header}/'+' 43*/7/0/' ' 32/7`, `${operatorLine}/'+' 43/7/0/'+' 43*/7`);
       await rowsAre(page, 'exprcalc', rows, [header]);
       await typeLine(page, '6');
-      rows.push(`${header}/54*/7/0/'*' 42/7`, `${digitLine}/54/7/0/'*' 42/6*`, `${secondLine}/54/7/6*/'*' 42/6`,
-        `${header}/10*/7/6/'*' 42/6`);
+      rows.push(`${header}/'6' 54*/7/0/'+' 43/7`, `${digitLine}/'6' 54/7/0/'+' 43/6*`,
+        `${secondLine}/'6' 54/7/6*/'+' 43/6`, `${header}/'\\n' 10*/7/6/'+' 43/6`);
       await rowsAre(page, 'exprcalc', rows, []);
     }
 
