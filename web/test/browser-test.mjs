@@ -198,8 +198,8 @@ for (const name of chosen.length > 0 ? chosen : ['chromium', 'firefox', 'webkit'
   const browser = await launch(name);
   try {
     // How long the page takes from its address to the first prompt, and which way it runs a program,
-    // for the record.
-    if (webassembly) {
+    // for the record of a whole run.
+    if (webassembly && !process.env.CONSOLESET_PAGE_CASES) {
       const { page, close } = await browser.newPage();
       const fetched = { page: 0, program: 0 };
       page.on?.('response', (response) => {

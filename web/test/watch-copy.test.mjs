@@ -168,6 +168,16 @@ test('posavg\'s trace: each entry on the read\'s line, the count and the sum on 
   assert.deepEqual((await program('posavg', ['5\n-3\n10\n-99\n'])).trace, expected);
 });
 
+test('before a stop, the output that a program gathers is handed over by its own function', async () => {
+  const { description, module } = fixture('gathered');
+  const run = await rows(module, description, ['1\n', '2\n'], { stopping: true });
+  // At each test of the loop, every prompt gathered so far is out.
+  assert.deepEqual(run.stops, [6, 18, 19, 20, 19, 20, 19, 22, 23]);
+  assert.deepEqual(run.outputs.filter((_, index) => run.stops[index] === 19), ['Enter: ', 'Enter: Enter: ',
+    'Enter: Enter: Enter: ']);
+  assert.equal(run.output, 'Enter: Enter: Enter: ');
+});
+
 test('at each stop, what the program gathered to write is out, as before a read', async () => {
   // posavg gathers its prompts: at each stop on its read's line, every prompt so far is out.
   const read = lineOf('posavg', 'readWhole(input)');
