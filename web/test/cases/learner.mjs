@@ -2,7 +2,7 @@
 // shows at every stop, a stop is in view on a phone, a shared link's dialogue can be stepped, the end
 // is said however the program was let go, and the screen reader hears what the eye sees.
 import {
-  ended, open, origin, phone, prompt, session, test, typeLine, until, waitForScreen,
+  axe, ended, open, origin, phone, prompt, session, test, typeLine, until, waitForScreen,
 } from '../harness.mjs';
 import { lineIs, lineOf, posavgRows, rowsAre } from './watch.mjs';
 
@@ -122,6 +122,7 @@ test('learner: by the keyboard alone, Step steps posavg through its first entry,
   await page.keyboard.press('Enter');
   await saysSo(page, 'posavg', `Waiting at line ${read} for a line to be typed at the terminal`);
   await focusIs(page, 'Step', 'while the read waits');
+  await axe(page, 'posavg stepped into its read, the keyboard on Step');
   await tabTo(page, 'terminal', true);
   await typeLine(page, '5');
   await saysSo(page, 'posavg', `Stopped at line ${tested}: positiveCount = 0, sum = 0, input = 5`);
@@ -260,9 +261,19 @@ test('learner: on a phone a breakpoint\'s stop shows its status and the line\'s 
     problems.push(`the table is at ${Math.round(table.top)} px, the terminal ends at ${Math.round(terminal.bottom)}, ` +
       `the source begins at ${Math.round(source.top)}`);
   }
+  // The changed value of the newest row is in the table's view, sideways too.
+  const changed = await page.evaluate(() => {
+    const rows = document.querySelector('#posavg .variables .rows').getBoundingClientRect();
+    const cell = document.querySelector('#posavg .variables tbody tr:last-child td.changed').getBoundingClientRect();
+    return cell.left >= rows.left - 1 && cell.right <= rows.right + 1;
+  });
+  if (!changed) {
+    problems.push('the newest changed value is out of the table\'s view');
+  }
   if (problems.length > 0) {
     throw new Error(`at 390x844, stopped: ${problems.join('; ')}`);
   }
+  await axe(page, 'posavg stopped on a phone, its bar at the foot of the screen');
   await page.tap('#posavg .stepping .continue');
   await page.type('#posavg form.line input', '-99');
   await page.keyboard.press('Enter');

@@ -321,6 +321,26 @@ test('stepping: on a laptop\'s screen the terminal, the current line, the newest
   if (outside.length > 0) {
     throw new Error(`at 1280x800, ${outside.join(', ')} ${outside.length === 1 ? 'is' : 'are'} off the screen`);
   }
+  // No line of the source runs past its box's right edge; what the columns hold, opened, stays in the
+  // table's box.
+  const boxes = await page.evaluate(() => {
+    const code = document.querySelector('#posavg .code');
+    const right = code.getBoundingClientRect().left + code.clientWidth;
+    const wide = [...code.querySelectorAll('.l')].filter((line) => line.getClientRects().length > 0 &&
+      line.getBoundingClientRect().right > right + 1).map((line) => line.dataset.n);
+    const about = document.querySelector('#posavg .variables .columns');
+    about.open = true;
+    const list = about.querySelector('dl').getBoundingClientRect();
+    const table = document.querySelector('#posavg .variables').getBoundingClientRect();
+    const marker = getComputedStyle(about.querySelector('summary'), '::before').content;
+    const inside = list.top >= table.top && list.bottom <= table.bottom + 1 && list.height > 0;
+    about.open = false;
+    return { wide, inside, marker };
+  });
+  if (boxes.wide.length > 0 || !boxes.inside || !boxes.marker.includes('\u25BE')) {
+    throw new Error(`at 1280x800, ${JSON.stringify(boxes)}: lines past the source's edge, what the columns hold ` +
+      'outside the table\'s box, or no disclosure marker');
+  }
   // A row chosen whose line is out of the source's view: it is brought into view.
   const { counted } = posavgLines();
   await page.evaluate(() => {
