@@ -99,6 +99,7 @@ export class Stepping {
       : `${name} = ${values[index]}`)).filter(Boolean);
     this.say(`Stopped at line ${line}${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
     this.stepped = true;
+    this.section.classList.add('stepped');
     this.showLine(line);
     this.reveal(line);
     return new Promise((resolve) => {
@@ -142,7 +143,6 @@ export class Stepping {
     if (this.shownLine.textContent !== words) {
       this.shownLine.textContent = words;
     }
-    this.section.classList.add('stepped');
   }
 
   // Brings a stop into view: what the bar says, and the marked line or, where the bar stays at the

@@ -4,7 +4,8 @@
 import {
   axe, ended, open, origin, phone, prompt, session, test, typeLine, until, waitForScreen,
 } from '../harness.mjs';
-import { lineIs, lineOf, posavgRows, rowsAre } from './watch.mjs';
+import { posavgLines } from './stepping.mjs';
+import { posavgRows, rowsAre } from './watch.mjs';
 
 // What the stepping bar says.
 const said = (page, name) => page.evaluate((program) =>
@@ -69,19 +70,9 @@ const spoken = (page, selector) => page.evaluate((chosen) => {
   return element ? words(element) : null;
 }, selector);
 
-const posavgLines = () => ({
-  declared: lineOf('posavg', 'int positiveCount = 0;'),
-  loop: lineOf('posavg', 'while (input != -99 && pass())'),
-  prompted: lineIs('posavg', 'write("Enter a number: ");'),
-  read: lineOf('posavg', 'readWhole(input)'),
-  tested: lineIs('posavg', 'if (input > 0) {'),
-  counted: lineOf('posavg', 'positiveCount = wrappingAdd(positiveCount, 1);'),
-  added: lineIs('posavg', 'sum = wrappingAdd(sum, input);'),
-});
-
 test('learner: by the keyboard alone, Step steps posavg through its first entry, the focus staying on it; the ' +
   'prompt shows at the stop after its write', async (page) => {
-  const { declared, prompted, read, tested, counted } = posavgLines();
+  const { declared: [declared], prompted, read, tested, counted } = posavgLines();
   await page.goto(`${origin}/index.html#posavg`);
   await page.waitForSelector('#posavg .stepping .step');
   await page.waitForSelector('#posavg .stop-at');
@@ -153,7 +144,7 @@ test('learner: Run it again pressed by Enter leaves the keyboard at the terminal
 
 test('learner: F10 on a shared link\'s page starts its replay stopped before main\'s first line, F8 runs it on',
   async (page, _, __, another) => {
-    const { declared } = posavgLines();
+    const { declared: [declared] } = posavgLines();
     await open(page, 'posavg');
     await session(page, 'posavg', prompt, ['5', '-3', '-99'], 'Average of positive numbers: 5');
     const shown = await waitForScreen(page, ended('posavg'));
@@ -172,7 +163,7 @@ test('learner: F10 on a shared link\'s page starts its replay stopped before mai
 
 test('learner: F8 runs a program from its address; the end is said however a stop was let go; a run after one ' +
   'that Step started does not stop', async (page) => {
-  const { declared, added, read } = posavgLines();
+  const { declared: [declared], added, read } = posavgLines();
   await page.goto(`${origin}/index.html#posavg`);
   await page.waitForSelector('#posavg .start');
   await until('the focus on Run posavg', async () => await focused(page) === 'Run posavg');

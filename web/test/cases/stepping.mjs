@@ -41,7 +41,7 @@ const focusTerminal = (page) => page.evaluate(() => window.consoleset.focus());
 
 // posavg's lines as its dialogue goes: the declarations, the pass defined, the loop's test, then the
 // pass's prompt, its read, the test of the entry, the count and the sum.
-const posavgLines = () => ({
+export const posavgLines = () => ({
   declared: ['int positiveCount = 0;', 'int sum = 0;', 'int input = 0;'].map((words) => lineOf('posavg', words)),
   pass: lineOf('posavg', 'const auto pass = [&]()'),
   loop: lineOf('posavg', 'while (input != -99 && pass())'),
