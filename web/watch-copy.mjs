@@ -19,9 +19,12 @@
 // (0 once main has ended) and each variable's address; after each variable's declaration, an object
 // that puts its address in the table and, when the variable's scope ends, its last value; before
 // each read, its line; and before each line of the dialogue, a call that records a row of the trace
-// when the line that ran before it left a variable changed (the line, which variables changed, and
-// every value, in a ring of the last rows in the table) and stops the program, by the WASI function
-// sched_yield, when the table asks for a stop there (the page makes that call wait; elsewhere it
+// when the line that ran before it left a variable changed (the line, which variables changed, every
+// value, and how much the terminal had shown and the program had read by then, which the page sets in
+// the table whenever the program goes on, in a ring of the last rows in the table) and stops the
+// program, by the WASI function sched_yield, when the table asks for a stop there (before every line,
+// at a breakpoint, after a change of a variable it watches, or once a number of rows is recorded: the
+// page replays a dialogue to a row so; the page makes that call wait; elsewhere it
 // returns at once), once what the program wrote is out, as before a read (the output it gathers handed
 // to std::cout by its own function for that, and std::cout flushed). The description gives the page the table's layout: the variables' names, kinds
 // and lines, the lines of the reads, the lines where the program can stop, and where the trace is.
@@ -224,8 +227,8 @@ for (const [index, variable] of variables.entries()) {
 }
 
 // The lines of the dialogue, and where the calls before them go: `stops` before a statement (or
-// around a loop's test), `marks` where a line begins without a stop (a for loop's start and its step,
-// whose changes belong to its header). Bodies must be in braces, where a call can stand before a statement.
+// around a loop's test), `marks` where a line begins without a stop of its own but the one a replay
+// asks for (a for loop's start and its step, whose changes belong to its header). Bodies must be in braces, where a call can stand before a statement.
 const stops = [];
 const marks = [];
 const lines = new Set();
@@ -333,6 +336,8 @@ struct ConsolesetRow {
     unsigned line;     // the line that ran
     unsigned changed;  // the variables it changed, a bit each
     unsigned declared; // the variables declared by then, a bit each
+    unsigned shown;    // how much the terminal had shown by then, as the page counts it
+    unsigned taken;    // how many pieces of input the program had begun to read by then
     alignas(4) unsigned char values[${variables.length}][4];
 };
 struct ConsolesetWatched {
@@ -343,14 +348,19 @@ struct ConsolesetWatched {
     unsigned stop;     // set by the page: stop before the next line of the dialogue
     unsigned rows;     // the rows recorded since main began; the ring keeps the last ones
     unsigned declared; // the variables declared at the last row, a bit each
+    unsigned shown;    // set by the page whenever the program goes on: how much the terminal has shown
+    unsigned taken;    // set by the page likewise: how many pieces of input the program has begun to read
+    unsigned until;    // set by the page: stop once this many rows are recorded (0 for never), then 0
+    unsigned watching; // set by the page: stop after a line that changes one of these variables, a bit each
+    unsigned since;    // the variables changed since the last line where the program could stop
     alignas(4) unsigned char last[${variables.length}][4]; // each variable's value at the last row
     ConsolesetRow ring[${ringRows}];
     unsigned char breakpoints[${lineCount + 1}]; // set by the page: stop before each line marked here
 };
 extern "C" ConsolesetWatched consoleset_watched;
 ConsolesetWatched consoleset_watched{};
-// Records a row when the line that ran left a variable changed.
-inline void consolesetRecord()
+// Records a row when the line that ran left a variable changed; gives the variables it changed.
+inline unsigned consolesetRecord()
 {
     ConsolesetWatched& watched = consoleset_watched;
     unsigned changed = 0;
@@ -368,9 +378,13 @@ ${variables.map(({ kind }, index) => `    if (watched.where[${index}] != nullptr
         row.line = watched.running;
         row.changed = changed;
         row.declared = declared;
+        row.shown = watched.shown;
+        row.taken = watched.taken;
         __builtin_memcpy(row.values, watched.last, sizeof watched.last);
         ++watched.rows;
+        watched.since |= changed;
     }
+    return changed;
 }
 // Before a line of the dialogue: the row of the line before, if it changed something; then the line.
 inline void consolesetMark(unsigned line)
@@ -378,27 +392,73 @@ inline void consolesetMark(unsigned line)
     consolesetRecord();
     consoleset_watched.running = line;
 }
-// The same, and a stop there when the page asks for one. What the program wrote is out first, as before
-// a read: handed over by the program's own hand-over, where it gathers it, and std::cout flushed.
+// Whether the rows the page waits for are recorded; it waits no more once they are.
+inline bool consolesetReached()
+{
+    ConsolesetWatched& watched = consoleset_watched;
+    const bool reached = watched.until != 0 && watched.rows >= watched.until;
+    if (reached) {
+        watched.until = 0;
+    }
+    return reached;
+}
+// Whether the program stops before this line: before every line, at a breakpoint, after a line that
+// changed a variable the page watches, or once the rows it waits for are recorded.
 inline bool consolesetStops(unsigned line)
 {
+    ConsolesetWatched& watched = consoleset_watched;
     consolesetMark(line);
-    return consoleset_watched.stop != 0 || consoleset_watched.breakpoints[line] != 0;
+    const bool changed = (watched.since & watched.watching) != 0;
+    watched.since = 0;
+    return consolesetReached() || watched.stop != 0 || watched.breakpoints[line] != 0 || changed;
 }
+// A stop. What the program wrote is out first, as before a read: handed over by the program's own
+// hand-over, where it gathers it, and std::cout flushed; a row recorded since the count of rows given
+// then counts it as shown.
+inline void consolesetHold(unsigned rows)
+{
+    std::cout.flush();
+    ConsolesetWatched& watched = consoleset_watched;
+    if (watched.rows != rows) {
+        watched.ring[(watched.rows - 1U) % ${ringRows}U].shown = watched.shown;
+    }
+    sched_yield();
+}
+// Before a line of the dialogue, and a stop there when the page asks for one.
 inline void consolesetLine(unsigned line)
 {
+    const unsigned rows = consoleset_watched.rows;
     if (consolesetStops(line)) {
-        std::cout.flush();
-        sched_yield();
+        consolesetHold(rows);
     }
 }
 template <typename HandOver>
 inline void consolesetLine(unsigned line, const HandOver& handOver)
 {
+    const unsigned rows = consoleset_watched.rows;
     if (consolesetStops(line)) {
         handOver();
-        std::cout.flush();
-        sched_yield();
+        consolesetHold(rows);
+    }
+}
+// Where a line begins without a stop of its own (a for loop's start and step): a stop only once the
+// rows the page waits for are recorded.
+inline void consolesetPass(unsigned line)
+{
+    const unsigned rows = consoleset_watched.rows;
+    consolesetMark(line);
+    if (consolesetReached()) {
+        consolesetHold(rows);
+    }
+}
+template <typename HandOver>
+inline void consolesetPass(unsigned line, const HandOver& handOver)
+{
+    const unsigned rows = consoleset_watched.rows;
+    consolesetMark(line);
+    if (consolesetReached()) {
+        handOver();
+        consolesetHold(rows);
     }
 }
 // Puts a variable's address in the table, and keeps its last value there when its scope ends.
@@ -441,9 +501,9 @@ const additions = [
   ...reads.flatMap(({ begin: first, end: last, line }) => [
     { at: first, text: `(consoleset_watched.line = ${line}U, ` }, { at: last, text: ')' },
   ]),
-  ...[[stops, 'consolesetLine'], [marks, 'consolesetMark']].flatMap(([calls, name]) => calls.flatMap(
+  ...[[stops, 'consolesetLine'], [marks, 'consolesetPass']].flatMap(([calls, name]) => calls.flatMap(
     ({ at, end: last, line, handOver: handing }) => {
-      const call = `${name}(${line}U${handing && name === 'consolesetLine' ? `, ${handOver.name}` : ''})`;
+      const call = `${name}(${line}U${handing ? `, ${handOver.name}` : ''})`;
       return last === undefined ? [{ at, text: `${call}; `, first: true }]
         : [{ at, text: `(${call}, ` }, { at: last, text: ')' }];
     })),
@@ -460,8 +520,9 @@ pieces.push(bytes.subarray(from));
 writeFileSync(copy, Buffer.concat(pieces));
 // Where the trace is in the table, in bytes from its start.
 const count = variables.length;
-const trace = { running: 4 + 8 * count, stop: 8 + 8 * count, rows: 12 + 8 * count, ring: 20 + 12 * count,
-  rowSize: 12 + 4 * count, ringRows };
+const trace = { running: 4 + 8 * count, stop: 8 + 8 * count, rows: 12 + 8 * count, shown: 20 + 8 * count,
+  taken: 24 + 8 * count, until: 28 + 8 * count, watching: 32 + 8 * count, ring: 40 + 12 * count,
+  rowSize: 20 + 4 * count, ringRows };
 trace.breakpoints = trace.ring + trace.rowSize * ringRows;
 writeFileSync(description, `${JSON.stringify({
   variables: variables.map(({ name, kind, line }) => ({ name, kind, line })),

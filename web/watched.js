@@ -14,7 +14,8 @@ export function rowOf(description, memory, table) {
 }
 
 // The rows of the trace that the program recorded after the first `from` rows (each the line that ran,
-// which variables it changed, and every value as text, '' for a variable not declared by then), and
+// which variables it changed, every value as text, '' for a variable not declared by then, how much
+// the terminal had shown by then and how many pieces of input the program had begun to read), and
 // how many rows it has recorded in all. The ring keeps the last `ringRows`: of those before, `dropped`
 // says how many are gone.
 export function traceOf(description, memory, table, from = 0) {
@@ -31,7 +32,9 @@ export function traceOf(description, memory, table, from = 0) {
       line: view.getUint32(at, true),
       changed: description.variables.map((variable, index) => (changed >> index & 1) === 1),
       values: description.variables.map(({ kind }, index) => ((declared >> index & 1) === 1
-        ? valueText(kind, view, at + 12 + 4 * index) : '')),
+        ? valueText(kind, view, at + 20 + 4 * index) : '')),
+      shown: view.getUint32(at + 12, true),
+      taken: view.getUint32(at + 16, true),
     });
   }
   return { rows, total, dropped: first - from };

@@ -23,19 +23,32 @@ const scratch = mkdtempSync(join(tmpdir(), 'consoleset-watch-'));
 const watchCopy = (source, name) => spawnSync(process.execPath, [join(web, 'watch-copy.mjs'), source,
   join(scratch, `${name}.cpp`), join(scratch, `${name}.json`), compiler, ...flags], { encoding: 'utf8' });
 
+// Thrown from an import to end a run where the test has seen what it needs.
+class Left extends Error {}
+
 // Runs a module, handing it one line at each read of its standard input (several at a time when
-// `chunk` says so); the rows its table gives at each read and once it has ended, each the read's line
-// and the values; the rows of its trace, each the line and the values, a changed one marked with *;
-// and, when `stopping`, the lines it stopped at, a stop asked before every line and each returning at
-// once, and what it had written to its standard output by each stop.
-async function rows(module, description, lines, { stopping = false } = {}) {
+// `chunk` says so), as the page does: each time the program goes on, the table is told how much has
+// been shown (here the bytes of standard output) and how many lines it has begun to read. Gives the
+// rows its table gives at each read and once it has ended, each the read's line and the values; the
+// rows of its trace, each the line and the values, a changed one marked with *; and, when `stopping`,
+// the lines it stopped at, a stop asked before every line and each returning at once, and what it had
+// written to its standard output by each stop. `watching` (a bit a variable) asks for a stop after each
+// line that changes one; `until`, for a stop once that many rows are recorded, where the run is left;
+// a line '\x03' ends the run as the interrupt key does.
+async function rows(module, description, lines, { stopping = false, watching = 0, until = 0 } = {}) {
   const wasi = new WASI({ version: 'preview1', returnOnExit: true, stdout: 2 });
   let exports;
   const found = [];
   const stops = [];
   const outputs = [];
   let output = '';
+  let taken = 0;
   const table = () => exports.consoleset_watched.value;
+  const tell = () => {
+    const view = new DataView(exports.memory.buffer);
+    view.setUint32(table() + description.trace.shown, output.length, true);
+    view.setUint32(table() + description.trace.taken, taken, true);
+  };
   const row = () => {
     const { line, values } = rowOf(description, exports.memory, table());
     found.push([line, ...values].join('/'));
@@ -43,10 +56,16 @@ async function rows(module, description, lines, { stopping = false } = {}) {
   const imports = { ...wasi.wasiImport };
   imports.fd_read = (fd, iovs, count, read) => {
     row();
-    const bytes = new TextEncoder().encode(lines.shift() ?? '');
+    const next = lines.shift() ?? '';
+    if (next === '\x03') {
+      throw new Left();
+    }
+    taken += next === '' ? 0 : 1;
+    const bytes = new TextEncoder().encode(next);
     const view = new DataView(exports.memory.buffer);
     new Uint8Array(exports.memory.buffer, view.getUint32(iovs, true), bytes.length).set(bytes);
     view.setUint32(read, bytes.length, true);
+    tell();
     return 0;
   };
   imports.fd_write = (fd, iovs, count, written) => {
@@ -61,21 +80,34 @@ async function rows(module, description, lines, { stopping = false } = {}) {
       total += length;
     }
     view.setUint32(written, total, true);
+    tell();
     return 0;
   };
   imports.sched_yield = () => {
     stops.push(new DataView(exports.memory.buffer).getUint32(table() + description.trace.running, true));
     outputs.push(output);
+    if (until) {
+      throw new Left();
+    }
     return 0;
   };
   const { instance } = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: imports });
   exports = instance.exports;
-  new DataView(exports.memory.buffer).setUint32(table() + description.trace.stop, stopping ? 1 : 0, true);
-  wasi.start(instance);
-  row();
+  const view = new DataView(exports.memory.buffer);
+  view.setUint32(table() + description.trace.stop, stopping ? 1 : 0, true);
+  view.setUint32(table() + description.trace.watching, watching, true);
+  view.setUint32(table() + description.trace.until, until, true);
+  try {
+    wasi.start(instance);
+    row();
+  } catch (error) {
+    if (!(error instanceof Left)) {
+      throw error;
+    }
+  }
   const trace = traceOf(description, exports.memory, table());
   return {
-    found, stops, outputs, output, dropped: trace.dropped, total: trace.total,
+    found, stops, outputs, output, dropped: trace.dropped, total: trace.total, rows: trace.rows,
     trace: trace.rows.map(({ line, changed, values }) => [line, ...values.map((value, index) =>
       `${value}${changed[index] ? '*' : ''}`)].join('/')),
   };
@@ -190,6 +222,57 @@ test('at each stop, what the program gathered to write is out, as before a read'
   assert.deepEqual(line.outputs.filter((_, index) => line.stops[index] === next),
     ['3', '3, 5', '3, 5, 8', '3, 5, 8, 13', '3, 5, 8, 13, 21'].map((terms) => `Enter a number: 2, ${terms}, `));
   assert.equal(line.output, 'Enter a number: 2, 3, 5, 8, 13, 21, ');
+});
+
+test('each row holds how much had been shown and read by then, the output a stop hands over included', async () => {
+  const { description, module } = fixture('gathered');
+  const counted = (run) => run.rows.map(({ line, values, shown, taken }) => `${line}/${values}/${shown}/${taken}`);
+  // Run on, the fixture gathers its prompts until its end: nothing is shown by any row.
+  assert.deepEqual(counted(await rows(module, description, ['1\n', '2\n'])), ['6/0/0/0', '19/1/0/1', '19/2/0/2']);
+  // Stopped, it hands them over at each stop: the row recorded there counts them.
+  assert.deepEqual(counted(await rows(module, description, ['1\n', '2\n'], { stopping: true })),
+    ['6/0/0/0', '19/1/7/1', '19/2/14/2']);
+  // posavg hands its prompt over before each read: each entry's rows count the prompts so far.
+  const prompt = 'Enter a number: '.length;
+  const run = await program('posavg', ['5\n', '-3\n', '10\n', '-99\n']);
+  assert.deepEqual(run.rows.map(({ shown, taken }) => [shown, taken]), [[0, 0], [0, 0], [0, 0],
+    [prompt, 1], [prompt, 1], [prompt, 1], [2 * prompt, 2], [3 * prompt, 3], [3 * prompt, 3], [3 * prompt, 3],
+    [4 * prompt, 4]]);
+});
+
+test('replayed with the input read by a row, a program stops once that row is recorded, with the same rows',
+  async () => {
+    const shown = ({ line, changed, values }) => ({ line, changed, values });
+    const dialogues = [
+      ['posavg', ['5\n', '-3\n', '10\n', '-99\n']],
+      ['charkind', ['a\n', '7\n', '%\n', 'Q\n', '\x03']], // ended by the interrupt key while it waits
+      ['signavg', [`${Array.from({ length: 20 }, (_, index) => (index % 3) - 1).join('\n')}\n`]], // a file, read at once
+    ];
+    for (const [name, lines] of dialogues) {
+      const whole = await program(name, [...lines]);
+      assert.ok(whole.rows.length > 5, `${name}: ${whole.rows.length} rows`);
+      for (let row = 0; row < whole.rows.length; ++row) {
+        const replayed = await program(name, lines.slice(0, whole.rows[row].taken), { until: row + 1 });
+        assert.deepEqual(replayed.rows.map(shown), whole.rows.slice(0, row + 1).map(shown), `${name} to row ${row}`);
+        // It stops before the line after the row's, unless main ended there.
+        assert.equal(replayed.stops.length, replayed.found.at(-1)?.startsWith('0/') ? 0 : 1, `${name} to row ${row}`);
+      }
+    }
+  });
+
+test('a variable watched stops the program after each line that changes it, and only there', async () => {
+  const read = lineOf('signcount', 'readWhole(input)');
+  const counted = lineOf('signcount', '++negativeCount;');
+  const entries = ['4\n', '-2\n', '0\n', '-7\n', '5\n', ...Array.from({ length: 15 }, () => '1\n')];
+  const watched = await program('signcount', [...entries], { watching: 1 << 1 });
+  const stepped = await program('signcount', [...entries], { stopping: true });
+  // The stops are those of a run stepped line by line that come right after the declaration and
+  // each negative entry's count.
+  const after = (line) => stepped.stops.filter((_, index) => stepped.stops[index - 1] === line);
+  assert.deepEqual(watched.stops, [...after(lineOf('signcount', 'int negativeCount = 0;')).slice(0, 1), ...after(counted)]);
+  assert.equal(watched.stops.length, 3);
+  assert.deepEqual(watched.trace, stepped.trace);
+  assert.ok(!watched.stops.includes(read));
 });
 
 test('primecheck\'s trace: the number read, then each divisor tried on the loop\'s header', async () => {
