@@ -31,7 +31,7 @@ const chosen = () => address().name;
 // The terminal's modules, fetched and compiled ahead but not yet run: running them and opening the
 // terminal keeps a phone busy for most of a second.
 const terminalModules = ['console.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'linemode.js',
-  'variables.js', 'watched.js', 'source.js', 'stepping.js', 'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs',
+  'variables.js', 'watched.js', 'source.js', 'stepping.js', 'timeline.js', 'predict.js', 'vendor/xterm/xterm.mjs', 'vendor/xterm/addon-fit.mjs',
   'vendor/browser_wasi_shim/index.js'];
 const terminalSheet = 'vendor/xterm/xterm.css';
 let preloaded = false;
@@ -117,6 +117,8 @@ function loadTerminal() {
     import('./links.js'),
     import('./variables.js'),
     import('./stepping.js'),
+    import('./timeline.js'),
+    import('./predict.js'),
     new Promise((resolve, reject) => {
       const sheet = document.createElement('link');
       sheet.rel = 'stylesheet';
@@ -227,7 +229,7 @@ async function open(byPerson) {
     return;
   }
   const [[{ Console }, { wireKeys, touchTyping }, { wireFiles }, { wireLinks, copyText }, { Variables },
-    { Stepping }], ,
+    { Stepping }, { Timeline }, { Predicting }], ,
     { source, description }] = loaded;
   if (name !== chosen()) {
     return; // another was chosen meanwhile
@@ -252,12 +254,15 @@ async function open(byPerson) {
       setTimeout(() => typeHere(section));
       terminal.run(name);
     });
-    wired.set(name, {
-      variables: new Variables(section, name, description, copyText),
-      stepping: new Stepping(section, description, source, () => terminal.run(name), terminal),
-    });
+    const variables = new Variables(section, name, description, copyText);
+    const stepping = new Stepping(section, description, source, () => terminal.run(name), terminal);
+    const predicting = new Predicting(section, description, variables);
+    const timeline = new Timeline(section, name, { variables, stepping, source, terminal });
+    stepping.onStepped = (line, before, after) => predicting.ask(line, before, after);
+    variables.onWatch = (index, on) => stepping.setWatching(index, on);
+    wired.set(name, { variables, stepping, predicting, timeline });
   }
-  const { variables, stepping } = wired.get(name);
+  const { variables, stepping, predicting, timeline } = wired.get(name);
   section.querySelector('.controls').hidden = false;
   await step();
   const touch = touchTyping(terminal, section);
@@ -275,12 +280,16 @@ async function open(byPerson) {
     if (!file) {
       status.textContent = '';
     }
+    timeline.started();
+    predicting.started();
     variables.clear();
     source.mark(0);
     source.pick(0);
   };
-  variables.onPick = (line) => source.pick(line);
   terminal.onBegin = (exports) => stepping.begin(exports);
+  // Each time the program goes on, its table is told how much the terminal has shown and how many
+  // lines it has begun to read, which each row records.
+  terminal.onResume = (exports) => stepping.tell(exports, terminal.shownSize, terminal.lineMode.begun);
   // Each time the program waits, its rows so far, and its read is marked in the source.
   terminal.onWait = (exports) => {
     const line = variables.add(exports, false);
@@ -289,6 +298,7 @@ async function open(byPerson) {
   };
   // Stopped before a line: its rows so far, and the line marked and said.
   terminal.onStop = (exports) => {
+    variables.holding = predicting.on && stepping.asks;
     variables.add(exports, false);
     return stepping.stopped(exports);
   };
@@ -297,6 +307,7 @@ async function open(byPerson) {
     if (outcome.failure) {
       status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
+    predicting.cancel();
     source.mark(exports ? variables.add(exports, true) : 0);
     stepping.ended(ended);
   };

@@ -36,7 +36,7 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 rmSync(site, { recursive: true, force: true });
 for (const file of ['style.css', 'favicon.svg', 'manifest.webmanifest', 'app.js', 'suspend.js', 'console.js',
   'linemode.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'variables.js', 'watched.js', 'source.js',
-  'stepping.js', 'watch.css']) {
+  'stepping.js', 'timeline.js', 'predict.js', 'watch.css']) {
   copy(join(here, file), join(site, file));
 }
 

@@ -14,6 +14,10 @@ import { instantiate } from './suspend.js';
 
 // Standard output kept for saving, at most: fibline can write gigabytes.
 export const keptOutput = 128 << 20;
+// What the terminal was given, kept so that it can show itself as it was when it had shown less: at
+// most this much, of which a look back writes at most the last `lookBack` before the place.
+const keptShown = 64 << 20;
+const lookBack = 1 << 20;
 
 // A console device, a character device that cannot seek, open for reading or
 // for writing.
@@ -153,7 +157,15 @@ export class Console {
     this.unparsed = 0;         // bytes written to the terminal and not yet shown
     this.lastBreath = 0;       // when a program last paused for the terminal
     this.output = { chunks: [], size: 0, written: 0 }; // the last run's standard output, as kept
+    this.shown = { chunks: [], from: 0, size: 0 }; // what the terminal was given this run: chunks from `from` on
+    this.past = null;          // where the terminal shows itself as it was, or null as it is
+    this.replay = null;        // what is typed whenever the program would wait for the keyboard
+    this.waiting = false;      // whether the program waits for the keyboard
+    this.file = null;          // the file the program reads, or null
     this.onStart = () => {};
+    // The program goes on from a read, a write or a stop; given its exports, before it does.
+    this.onResume = () => {};
+    this.onPresent = () => {}; // the terminal shows itself as it is again, since a key was typed
     this.onBegin = () => {};   // the program is about to begin; given its exports
     this.onWait = () => {};    // the program is about to wait for input; given its exports
     // The program stopped before a line, as the page asked (sched_yield); given its exports, gives a
@@ -191,9 +203,53 @@ export class Console {
     return rows?.children[this.terminal.buffer.active.cursorY] ?? null;
   }
 
+  // Gives the terminal `data`, bytes or text, and keeps it; while it shows the past, only keeps it.
+  give(data) {
+    const { shown } = this;
+    shown.chunks.push(data);
+    shown.size += data.length;
+    while (shown.size - shown.from > keptShown && shown.chunks.length > 1) {
+      shown.from += shown.chunks.shift().length;
+    }
+    if (this.past === null) {
+      this.terminal.write(data);
+    }
+  }
+
+  // How much the terminal has been given this run, in bytes of output and characters of echo.
+  get shownSize() {
+    return this.shown.size;
+  }
+
+  // Shows the terminal as it was when it had been given `size` (shownSize then), or as it is when
+  // `size` is null: drawn anew from what it was given, the last part before that place. What it was
+  // given before the part kept is not shown.
+  view(size) {
+    if (size === this.past) {
+      return;
+    }
+    this.past = size;
+    const { shown } = this;
+    const end = size ?? shown.size;
+    const pieces = [];
+    let at = shown.size;
+    for (let index = shown.chunks.length - 1; index >= 0 && at > end - lookBack; --index) {
+      const chunk = shown.chunks[index];
+      at -= chunk.length;
+      if (at < end) {
+        pieces.unshift(chunk.slice(Math.max(0, end - lookBack - at), end - at));
+      }
+    }
+    // Cleared in the order of the writes, which the terminal parses later: its reset() would clear at once.
+    this.terminal.write('\x1bc');
+    for (const piece of pieces) {
+      this.terminal.write(piece);
+    }
+  }
+
   show(bytes) {
     if (bytes.length > 0) {
-      this.terminal.write(bytes);
+      this.give(bytes);
       this.transcript.add(bytes);
       this.unparsed += bytes.length;
       this.atLineStart = bytes[bytes.length - 1] === 10;
@@ -212,7 +268,7 @@ export class Console {
   }
 
   echo(text) {
-    this.terminal.write(text);
+    this.give(text);
     this.transcript.add(text);
     this.atLineStart = text.endsWith('\n');
   }
@@ -278,6 +334,10 @@ export class Console {
 
   // What the keyboard typed at the terminal (or the on-screen keys).
   typed(data) {
+    if (this.past !== null) {
+      this.view(null); // a key typed while the terminal shows the past brings it back, and counts
+      this.onPresent();
+    }
     if (this.running) {
       if (this.fromFile) {
         if (data.includes('\x03')) {
@@ -291,6 +351,18 @@ export class Console {
     }
   }
 
+  // Types `replay`'s pieces whenever the program would wait for the keyboard, the first at once where
+  // it waits now.
+  putBack(replay) {
+    this.replay = replay;
+    if (this.waiting && !this.lineMode.hasInput) {
+      const next = replay.next();
+      if (next) {
+        this.lineMode.type(next);
+      }
+    }
+  }
+
   // Runs the program at the terminal until it ends, its standard input the keyboard or, when `file`
   // is given, that file; resolves with how it ended. A `replay` types its next piece whenever the
   // program would wait for the keyboard, until it has none.
@@ -300,9 +372,14 @@ export class Console {
     this.current = run;
     this.running = name;
     this.fromFile = file !== null;
+    this.file = file;
+    this.replay = replay;
+    this.waiting = false;
     this.ended = null;
+    this.past = null;
+    this.shown = { chunks: [], from: 0, size: 0 };
     if (this.hasRun) {
-      this.terminal.reset(); // after what the last program wrote
+      this.terminal.write('\x1bc'); // after what the last program wrote, in the order of the writes
     }
     this.hasRun = true;
     this.transcript.clear();
@@ -332,9 +409,14 @@ export class Console {
     const read = shim.wasiImport.fd_read;
     // Standard input waits for the keyboard, or the file's next piece: meanwhile the read returns a
     // promise.
+    // Each time the program goes on, the page is told first.
+    const resume = (result) => {
+      this.onResume(shim.inst.exports);
+      return result;
+    };
     imports.fd_read = (fd, iovs, count, nread) => {
       if (fd === 0 && !file && !source.hasInput) {
-        const next = replay?.next();
+        const next = this.current === run ? this.replay?.next() : null;
         if (next) {
           this.onWait(shim.inst.exports); // where the program would have waited for it
           lineMode.type(next);
@@ -344,11 +426,15 @@ export class Console {
         throw new Interrupted();
       }
       if (fd !== 0 || source.hasInput) {
-        return read(fd, iovs, count, nread);
+        return resume(read(fd, iovs, count, nread));
       }
       const wanted = new DataView(shim.inst.exports.memory.buffer).getUint32(iovs + 4, true);
       this.onWait(shim.inst.exports);
-      return Promise.race([source.whenInput(wanted), interruption()]).then(() => read(fd, iovs, count, nread));
+      this.waiting = !file;
+      return Promise.race([source.whenInput(wanted), interruption()]).then(() => {
+        this.waiting = false;
+        return resume(read(fd, iovs, count, nread));
+      });
     };
     // Until the interrupt key (or another run) ends the program, which meanwhile waits.
     const interruption = () => new Promise((resolve, reject) => {
@@ -363,7 +449,7 @@ export class Console {
         throw new Interrupted();
       }
       const going = this.onStop(shim.inst.exports);
-      return going ? Promise.race([going, interruption()]).then(() => 0) : 0;
+      return going ? Promise.race([going, interruption()]).then(() => resume(0)) : resume(0);
     };
     // A program that writes much without reading (fibline's line runs to gigabytes) pauses now and
     // then, until the terminal has shown what it wrote: the page stays responsive, and the
@@ -375,13 +461,13 @@ export class Console {
       }
       const result = write(fd, iovs, count, nwritten);
       if (this.unparsed < 1 << 20 && performance.now() - this.lastBreath < 100) {
-        return result;
+        return resume(result);
       }
       return new Promise((resolve) => {
         this.terminal.write('', () => {
           this.unparsed = 0;
           this.lastBreath = performance.now();
-          resolve(result);
+          resolve(resume(result));
         });
       });
     };

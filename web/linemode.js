@@ -17,6 +17,8 @@ export class LineMode {
     this.lines = [];    // lines handed over and not yet read: Uint8Arrays; an empty one is an end of input
     this.waiter = null; // { resolve, reject } of a read that waits
     this.typed = [];    // what was handed over, as typed: each line with its end, Ctrl-D as \x04, Ctrl-C as \x03
+    this.begun = 0;     // how many of the lines handed over the program has begun to read
+    this.partway = false; // whether it has read part of the first line
     this.onInterrupt = () => {};
   }
 
@@ -41,6 +43,7 @@ export class LineMode {
         this.line = [];
         this.typed.length -= Math.min(this.lines.length, this.typed.length); // dropped unread, as never typed
         this.typed.push('\x03');
+        this.partway = false;
         this.lines = [];
         this.onInterrupt();
       } else if (character >= ' ' || character === '\t') {
@@ -106,20 +109,22 @@ export class LineMode {
   // an end of input by the one read that returns nothing.
   read(size) {
     const first = this.lines[0];
-    if (!first) {
+    if (!first || size === 0) {
       return new Uint8Array(0);
     }
+    if (!this.partway) {
+      ++this.begun;
+    }
     if (first.length === 0) {
-      if (size > 0) {
-        this.lines.shift();
-      }
+      this.lines.shift();
       return first;
     }
     const taken = first.subarray(0, size);
-    if (taken.length === first.length) {
-      this.lines.shift();
-    } else {
+    this.partway = taken.length < first.length;
+    if (this.partway) {
       this.lines[0] = first.subarray(taken.length);
+    } else {
+      this.lines.shift();
     }
     return taken;
   }

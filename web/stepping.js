@@ -29,7 +29,15 @@ export class Stepping {
     this.going = null;      // while it is stopped, what lets it go on
     this.waitsIn = 0;       // the line of the read it last waited in, until it stops or ends
     this.stopAtFirst = false; // the next run stops before its first line
+    this.untilRow = 0;      // the next run stops once it has recorded this many rows (0: never)
+    this.watching = 0;      // the variables after whose change the program stops, a bit each
     this.stepped = false;   // whether the run has stopped, so that its end is said
+    this.byStep = false;    // whether the program was let go on by Step, to stop before its next line
+    this.last = null;       // where it last stopped or waited: { line, values }, or null before that
+    this.words = '';        // what the bar says of the stop or the wait, the last time it said it
+    // Asked at a stop that Step reached, with the line that ran and the values before and after it;
+    // gives a promise that settles once the stop may be said, or nothing to say it at once.
+    this.onStepped = () => null;
     this.bar = section.querySelector('.stepping');
     this.said = this.bar.querySelector('.stopped');
     this.shownLine = this.bar.querySelector('.line-text');
@@ -67,6 +75,25 @@ export class Stepping {
     }
   }
 
+  // Tells the program's table how much the terminal has `shown` and how many lines it has `taken`.
+  tell(exports, shown, taken) {
+    const table = exports.consoleset_watched?.value;
+    if (table !== undefined) {
+      const view = new DataView(exports.memory.buffer);
+      view.setUint32(table + this.description.trace.shown, shown, true);
+      view.setUint32(table + this.description.trace.taken, taken, true);
+    }
+  }
+
+  // Whether the program stops after a line that changes the variable `index`.
+  setWatching(index, on) {
+    this.watching = on ? this.watching | 1 << index : this.watching & ~(1 << index);
+    if (this.exports?.consoleset_watched) {
+      const { view, table } = this.memory;
+      view.setUint32(table + this.description.trace.watching, this.watching, true);
+    }
+  }
+
   setBreakpoint(line, on) {
     if (this.exports?.consoleset_watched) {
       const { bytes, table } = this.memory;
@@ -81,36 +108,65 @@ export class Stepping {
     this.stepped = false;
     this.section.classList.remove('stepped');
     this.setStop(this.stopAtFirst);
+    this.byStep = this.stopAtFirst;
+    this.last = null;
     this.stopAtFirst = false;
+    if (this.exports.consoleset_watched) {
+      const { view, table } = this.memory;
+      view.setUint32(table + this.description.trace.watching, this.watching, true);
+      view.setUint32(table + this.description.trace.until, this.untilRow, true);
+    }
+    this.untilRow = 0;
     for (const line of this.source.breakpoints()) {
       this.setBreakpoint(line, true);
     }
   }
 
-  // The program stopped before a line: it is marked and said; gives the promise it waits for.
-  stopped(exports) {
+  // Whether the stop the program makes now is one that Step reached after a line ran.
+  get asks() {
+    return this.byStep && this.last !== null;
+  }
+
+  // The program stopped before a line: it is marked and said, and where Step reached it, the line that
+  // ran is handed to onStepped first; gives the promise it waits for.
+  async stopped(exports) {
     this.exports = exports;
+    const ran = this.last;
     this.waitsIn = 0;
     const { view, table } = this.memory;
     const line = view.getUint32(table + this.description.trace.running, true);
-    this.source.mark(line);
     const { values } = rowOf(this.description, exports.memory, table);
-    const held = this.description.variables.map(({ name }, index) => (values[index] === '' ? null
-      : `${name} = ${values[index]}`)).filter(Boolean);
-    this.say(`Stopped at line ${line}${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
-    this.stepped = true;
-    this.section.classList.add('stepped');
-    this.showLine(line);
-    this.reveal(line);
-    return new Promise((resolve) => {
+    this.last = { line, values };
+    const going = new Promise((resolve) => {
       this.going = resolve;
     });
+    this.stepped = true;
+    this.section.classList.add('stepped');
+    if (this.byStep && ran) {
+      await this.onStepped(ran.line, ran.values, values);
+    }
+    this.source.mark(line);
+    const { variables } = this.description;
+    const held = variables.map(({ name }, index) => (values[index] === '' ? null
+      : `${name} = ${values[index]}`)).filter(Boolean);
+    // After Continue, a change of a variable watched is said, from what to what.
+    const changes = this.byStep || !ran ? [] : variables.map(({ name }, index) => (this.watching >> index & 1) === 1 &&
+      ran.values[index] !== values[index] ? `${name} changed from ${ran.values[index] || 'nothing'} to ${values[index]}`
+      : null).filter(Boolean);
+    this.say(`Stopped at line ${line}${changes.length > 0 ? ` after ${changes.join(' and ')}` : ''}` +
+      `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+    this.showLine(line);
+    this.reveal(line);
+    return going;
   }
 
   // The program waits at a read on line `line`; said where it was being stepped.
   waits(line) {
     this.going = null;
     this.waitsIn = line;
+    if (this.exports?.consoleset_watched && line) {
+      this.last = { line, values: rowOf(this.description, this.exports.memory, this.memory.table).values };
+    }
     if (this.said.textContent !== '') {
       this.sayWaiting();
     }
@@ -156,6 +212,12 @@ export class Stepping {
   }
 
   say(words) {
+    this.words = words;
+    this.sayOnly(words);
+  }
+
+  // Says `words` for now (a row of the past, a question), to say again what it said after.
+  sayOnly(words) {
     if (this.said.textContent !== words) {
       this.said.textContent = words;
     }
@@ -164,6 +226,7 @@ export class Stepping {
   // Lets a stopped program go on, to stop again before its next line when `again`.
   goOn(again) {
     this.setStop(again);
+    this.byStep = again;
     const going = this.going;
     this.going = null;
     going?.();

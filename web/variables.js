@@ -27,7 +27,9 @@ export class Variables {
     this.partly = false;    // whether it shows only the newest rows kept
     this.picked = null;     // the row chosen, whose line the source marks
     this.reachable = null;  // the row that Tab comes to
-    this.onPick = () => {}; // given the line of the row chosen
+    this.holding = false;   // whether new rows wait to be drawn until release()
+    this.onPick = () => {}; // given the row chosen, and its place among the rows kept
+    this.onWatch = () => {}; // given a variable's place and whether a change of it now stops the program
     const copy = document.createElement('button');
     copy.type = 'button';
     copy.textContent = 'Copy variables';
@@ -56,7 +58,8 @@ export class Variables {
     this.notice.hidden = true;
     this.table = document.createElement('table');
     const head = this.table.createTHead().insertRow();
-    for (const [term, words] of described) {
+    this.watches = [];
+    for (const [column, [term, words]] of described.entries()) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.title = words;
@@ -66,6 +69,19 @@ export class Variables {
         named.append(...(index > 0 ? [document.createElement('wbr')] : []), word);
       });
       cell.append(named);
+      if (column > 0) {
+        // A variable's button that stops the program after each line that changes it, kept across runs.
+        const watch = document.createElement('button');
+        watch.type = 'button';
+        watch.className = 'watch';
+        watch.textContent = '\u23F8';
+        watch.setAttribute('aria-pressed', 'false');
+        watch.setAttribute('aria-label', `Stop when ${term} changes`);
+        watch.title = `Stop when ${term} changes`;
+        watch.addEventListener('click', () => this.watch(column - 1, watch.getAttribute('aria-pressed') !== 'true'));
+        cell.append(' ', watch);
+        this.watches.push(watch);
+      }
       head.append(cell);
     }
     this.rows = this.table.createTBody();
@@ -106,6 +122,17 @@ export class Variables {
     this.box.replaceChildren(bar, this.notice, scroller);
   }
 
+  // Whether a change of the variable at `index` stops the program.
+  watch(index, on) {
+    this.watches[index].setAttribute('aria-pressed', String(on));
+    this.onWatch(index, on);
+  }
+
+  // The variables whose change stops the program, by their places.
+  watched() {
+    return this.watches.flatMap((watch, index) => (watch.getAttribute('aria-pressed') === 'true' ? [index] : []));
+  }
+
   clear() {
     this.rows.replaceChildren();
     this.picked = null;
@@ -141,7 +168,7 @@ export class Variables {
       this.kept.splice(0, over);
       this.dropped += over;
     }
-    if (rows.length > 0 && !this.drawing) {
+    if (rows.length > 0 && !this.drawing && !this.holding) {
       // At most five times a second while rows keep coming, as from a file: each draw costs as much
       // as the rows it puts in, and a run that fast shows a blur anyway.
       this.drawing = true;
@@ -150,10 +177,21 @@ export class Variables {
     return ended ? 0 : new DataView(memory.buffer).getUint32(table, true); // the table's first word
   }
 
+  // Draws the rows held back while `holding`.
+  release() {
+    this.holding = false;
+    if (this.fresh > 0 && !this.drawing) {
+      this.draw();
+    }
+  }
+
   // Brings the table up to the rows kept: the oldest rows out, the new ones in, the newest in view
   // when it was.
   draw() {
     this.drawing = false;
+    if (this.holding) {
+      return; // release() draws them
+    }
     const now = performance.now();
     const busy = this.fresh > tail && now - this.drawn < 400;
     this.drawn = now;
@@ -164,8 +202,10 @@ export class Variables {
     // The new rows are made apart from the page and put in at once, and the old ones go at once: the
     // table is laid out once a draw.
     const made = document.createDocumentFragment();
-    for (const { line, changed, values } of this.kept.slice(this.kept.length - fresh)) {
+    for (const kept of this.kept.slice(this.kept.length - fresh)) {
+      const { line, changed, values } = kept;
       const row = document.createElement('tr');
+      row.kept = kept;
       row.tabIndex = -1;
       const number = document.createElement('th');
       number.scope = 'row';
@@ -248,13 +288,41 @@ export class Variables {
 
   // Chooses `row`: the source marks its line.
   pick(row) {
+    this.mark(row);
+    this.onPick(row.kept, this.kept.indexOf(row.kept));
+  }
+
+  // Marks `row` as the one chosen, or none.
+  mark(row) {
     this.picked?.classList.remove('picked');
     this.picked?.removeAttribute('aria-current');
     this.picked = row;
-    row.classList.add('picked');
-    row.setAttribute('aria-current', 'true');
-    this.reach(row);
-    this.onPick(Number(row.cells[0].textContent));
+    if (row) {
+      row.classList.add('picked');
+      row.setAttribute('aria-current', 'true');
+      this.reach(row);
+      if (row.offsetTop < this.scroller.scrollTop || row.offsetTop + row.offsetHeight >
+        this.scroller.scrollTop + this.scroller.clientHeight) {
+        row.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      }
+    }
+  }
+
+  // Marks the row at `index` among those kept, drawn first where it is not yet; none for null.
+  choose(index) {
+    if (index === null) {
+      this.mark(null);
+      return;
+    }
+    const kept = this.kept[index];
+    let row = [...this.rows.rows].find((each) => each.kept === kept);
+    if (!row) {
+      this.holding = false;
+      this.partly = true;
+      this.draw();
+      row = [...this.rows.rows].find((each) => each.kept === kept);
+    }
+    this.mark(row ?? null);
   }
 
   // The table as tab-separated text: the line and the names, then the rows.

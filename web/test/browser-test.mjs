@@ -39,6 +39,7 @@ import './cases/unable.mjs';
 import { lineIs } from './cases/watch.mjs';
 import './cases/stepping.mjs';
 import './cases/learner.mjs';
+import './cases/taking-part.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;

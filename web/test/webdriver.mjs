@@ -12,6 +12,7 @@ const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 // WebDriver's codes for the keys the test presses.
 const keys = {
   Enter: '\uE007', Backspace: '\uE003', Tab: '\uE004', Escape: '\uE00C', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A',
   PageUp: '\uE00E', PageDown: '\uE00F', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
   ArrowRight: '\uE014', ArrowDown: '\uE015', ...Object.fromEntries(Array.from({ length: 12 }, (_, n) => [`F${n + 1}`,
     String.fromCharCode(0xE031 + n)])),

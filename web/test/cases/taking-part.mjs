@@ -1,0 +1,210 @@
+// A learner takes part: predicts each step before it shows, goes back over the rows with the terminal
+// as it was, goes on from a row with another entry, and has the program stop when a variable changes.
+import { axe, open, origin, prompt, screen, test, typeLine, until, waitForScreen } from '../harness.mjs';
+import { posavgLines } from './stepping.mjs';
+import { lineOf, posavgRows, rowsAre, watched } from './watch.mjs';
+
+const said = (page, name) => page.evaluate((program) =>
+  document.querySelector(`#${program} .stepping .stopped`).textContent, name);
+
+export async function saysSo(page, name, words) {
+  let found = '';
+  try {
+    await until(JSON.stringify(words), async () => (found = await said(page, name)) === words);
+  } catch (error) {
+    throw new Error(`${error.message}; the page says ${JSON.stringify(found)}`);
+  }
+}
+
+// The question of a step predicted: whether it shows, what it asks, the fields' values and the marks.
+const question = (page, name) => page.evaluate((program) => {
+  const form = document.querySelector(`#${program} .prediction`);
+  return {
+    shown: !form.hidden,
+    asked: form.querySelector('.question').textContent,
+    values: [...form.querySelectorAll('input')].map((field) => field.value),
+    marks: [...form.querySelectorAll('label')].map((label) => label.querySelector('.mark').textContent),
+    invalid: [...form.querySelectorAll('input')].map((field) => field.getAttribute('aria-invalid')),
+    tally: document.querySelector(`#${program} .stepping .tally`).textContent,
+    focused: document.activeElement === form.querySelector('input'),
+  };
+}, name);
+
+// Answers the question by the keyboard alone, from its first field, where the focus is: Tab to each
+// field to change, its text erased and `values[index]` typed, then Enter.
+async function answer(page, values) {
+  let at = 0;
+  for (const [index, value] of values.entries()) {
+    if (value === undefined) {
+      continue;
+    }
+    for (; at < index; ++at) {
+      await page.keyboard.press('Tab');
+    }
+    await page.keyboard.press('End');
+    for (let erased = 0; erased < 12; ++erased) {
+      await page.keyboard.press('Backspace');
+    }
+    await page.keyboard.type(value);
+  }
+  await page.keyboard.press('Enter');
+}
+
+const rowCount = async (page, name) => (await watched(page, name)).rows.length;
+
+test('taking part: posavg predicted through its first entry, each row held back until checked; a value right ' +
+  'in another form, a wrong one marked wrong in words, and the tally', async (page) => {
+  const { declared, pass, loop, prompted, read, tested, counted, added } = posavgLines();
+  await page.goto(`${origin}/index.html#posavg`);
+  await page.waitForSelector('#posavg .start');
+  await page.click('#posavg .stepping .step');
+  await saysSo(page, 'posavg', `Stopped at line ${declared[0]}`);
+  await page.click('#posavg .stepping .predict');
+  // Each step: the line that ran, the values asked before it, what is typed (undefined: left as it
+  // is), and which are right.
+  const steps = [
+    [declared[0], ['', '', ''], ['0'], [true, true, true]],
+    [declared[1], ['0', '', ''], [undefined, '0.0'], [true, true, true]], // 0.0 is 0
+    [declared[2], ['0', '0', ''], [undefined, undefined, '1'], [true, true, false]],
+    [pass, ['0', '0', '0'], [], [true, true, true]],
+    [loop, ['0', '0', '0'], [], [true, true, true]],
+    [prompted, ['0', '0', '0'], [], [true, true, true]],
+    [read, ['0', '0', '0'], [undefined, undefined, '5'], [true, true, true]],
+    [tested, ['0', '0', '5'], [], [true, true, true]],
+    [counted, ['0', '0', '5'], ['1'], [true, true, true]],
+    [added, ['1', '0', '5'], [undefined, '+5'], [true, true, true]],
+  ];
+  let right = 0;
+  for (const [index, [line, before, typed, marks]] of steps.entries()) {
+    const rows = await rowCount(page, 'posavg');
+    await page.click('#posavg .stepping .step');
+    if (line === read) {
+      await waitForScreen(page, prompt.trimEnd());
+      await page.evaluate(() => window.consoleset.focus());
+      await typeLine(page, '5');
+    }
+    await until(`the question about line ${line}`, async () => (await question(page, 'posavg')).asked ===
+      `Line ${line} ran. What are the values now? Change those that line ${line} changed.`);
+    const asked = await question(page, 'posavg');
+    if (JSON.stringify(asked.values) !== JSON.stringify(before) || !asked.focused) {
+      throw new Error(`line ${line}: the fields hold ${JSON.stringify(asked.values)}, not ${JSON.stringify(before)}, ` +
+        `or the focus is not on the first (${asked.focused})`);
+    }
+    if (await rowCount(page, 'posavg') !== rows) {
+      throw new Error(`line ${line}: the table shows its row before the learner has answered`);
+    }
+    if (index === 2) {
+      await axe(page, 'posavg with a prediction asked');
+    }
+    await answer(page, typed);
+    right += marks.every(Boolean) ? 1 : 0;
+    const checked = await question(page, 'posavg');
+    const expected = marks.map((mark, at) => (mark ? '\u2713 right' : `\u2717 wrong: it is ${['0', '0', '0'][at]}`));
+    if (JSON.stringify(checked.marks) !== JSON.stringify(expected) ||
+      JSON.stringify(checked.invalid) !== JSON.stringify(marks.map((mark) => String(!mark)))) {
+      throw new Error(`line ${line}: marked ${JSON.stringify(checked.marks)} (${checked.invalid}), not ${JSON.stringify(expected)}`);
+    }
+    const values = marks.length - marks.filter((mark) => !mark).length;
+    const tally = `${values} of 3 values right; ${right} of ${index + 1} ${index === 0 ? 'step' : 'steps'} right`;
+    if (checked.tally !== tally) {
+      throw new Error(`line ${line}: the tally says ${JSON.stringify(checked.tally)}, not ${JSON.stringify(tally)}`);
+    }
+  }
+  const { rows } = await watched(page, 'posavg');
+  if (JSON.stringify(rows) !== JSON.stringify(posavgRows([5]))) {
+    throw new Error(`the table holds ${rows.join(', ')} once all is checked`);
+  }
+  // Continue asks nothing.
+  await page.click('#posavg .stepping .continue');
+  await waitForScreen(page, `${prompt}5\n${prompt.trimEnd()}`);
+  await page.evaluate(() => window.consoleset.focus());
+  await typeLine(page, '-99');
+  await waitForScreen(page, (text) => text.includes('Average of positive numbers: 5'));
+  if ((await question(page, 'posavg')).tally !== `3 of 3 values right; ${right} of 10 steps right`) {
+    throw new Error('Continue changed the tally');
+  }
+});
+
+test('taking part: Back to the row of sum = 5 shows the terminal as it was then, Forward the next; Go on from ' +
+  'here with 7 typed instead gives the rows of 5 then 7, and what was typed after is put back a click away',
+async (page) => {
+  const { added, returned } = posavgLines();
+  await open(page, 'posavg');
+  for (const [index, entry] of ['5', '8', '-3'].entries()) {
+    await waitForScreen(page, `${prompt}${'5\n8\n'.split('\n').slice(0, index).map((each) => `${each}\n${prompt}`).join('')}`
+      .trimEnd());
+    await typeLine(page, entry);
+  }
+  const present = `${prompt}5\n${prompt}8\n${prompt}-3\n${prompt.trimEnd()}`;
+  await waitForScreen(page, present);
+  await rowsAre(page, 'posavg', posavgRows([5, 8, -3]), [lineOf('posavg', 'readWhole(input)')]);
+  // Back by its keys: the newest row first, then older ones, to the row of sum = 5.
+  for (let presses = 0; presses < 5; ++presses) {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.up('Alt');
+  }
+  await saysSo(page, 'posavg', `Row 6 of 10, line ${added}: positiveCount = 1, sum = 5, input = 5`);
+  await waitForScreen(page, (text) => text === `${prompt}5`, 'the terminal as it was after sum = 5');
+  const picked = await page.evaluate(() => [...document.querySelectorAll('#posavg .code .l.picked')].map((line) =>
+    Number(line.dataset.n)));
+  if (picked.join() !== String(added)) {
+    throw new Error(`the source marks ${picked.join(', ')} as the row's line, not ${added}`);
+  }
+  await axe(page, 'posavg with a row of the past shown');
+  await page.click('#posavg .stepping .forward');
+  await saysSo(page, 'posavg', `Row 7 of 10, line ${lineOf('posavg', 'readWhole(input)')}: positiveCount = 1, ` +
+    'sum = 5, input = 8');
+  await waitForScreen(page, (text) => text === `${prompt}5\n${prompt}8`, 'the terminal as it was after the 8 was read');
+  await page.click('#posavg .stepping .back');
+  await saysSo(page, 'posavg', `Row 6 of 10, line ${added}: positiveCount = 1, sum = 5, input = 5`);
+  // Go on from here: run again to that row, stopped right after it, with 8 and -3 dropped.
+  await page.click('#posavg .stepping .go-on');
+  await saysSo(page, 'posavg', `Stopped at line ${returned}: positiveCount = 1, sum = 5, input = 5`);
+  await rowsAre(page, 'posavg', posavgRows([5]), [returned]);
+  if (await screen(page) !== `${prompt}5`) {
+    throw new Error(`gone on from row 6, the terminal shows ${JSON.stringify(await screen(page))}`);
+  }
+  await page.click('#posavg .stepping .continue');
+  await waitForScreen(page, `${prompt}5\n${prompt.trimEnd()}`);
+  await page.evaluate(() => window.consoleset.focus());
+  await typeLine(page, '7');
+  await waitForScreen(page, `${prompt}5\n${prompt}7\n${prompt.trimEnd()}`);
+  await rowsAre(page, 'posavg', posavgRows([5, 7]), [lineOf('posavg', 'readWhole(input)')]);
+  // What was typed after the row, typed again at each wait.
+  await page.click('#posavg .stepping .put-back');
+  await waitForScreen(page, `${prompt}5\n${prompt}7\n${prompt}8\n${prompt}-3\n${prompt.trimEnd()}`);
+  await rowsAre(page, 'posavg', posavgRows([5, 7, 8, -3]), [lineOf('posavg', 'readWhole(input)')]);
+});
+
+test('taking part: a stop when negativeCount changes stops signcount only after its negative entries, and says ' +
+  'from what to what', async (page) => {
+  const header = lineOf('signcount', 'for (i = 0;');
+  await open(page, 'signcount');
+  await waitForScreen(page, prompt.trimEnd());
+  await page.click('#signcount .variables .watch[aria-label="Stop when negativeCount changes"]');
+  const pressed = await page.evaluate(() => document.querySelector(
+    '#signcount .variables .watch[aria-label="Stop when negativeCount changes"]').getAttribute('aria-pressed'));
+  if (pressed !== 'true') {
+    throw new Error(`the button says aria-pressed ${pressed}`);
+  }
+  let shown = '';
+  let negatives = 0;
+  for (const [index, entry] of ['4', '-2', '0', '-7', '5'].entries()) {
+    shown += `${prompt}${entry}\n`;
+    await page.evaluate(() => window.consoleset.focus());
+    await typeLine(page, entry);
+    if (entry.startsWith('-')) {
+      negatives += 1;
+      await saysSo(page, 'signcount', `Stopped at line ${header} after negativeCount changed from ${negatives - 1} ` +
+        `to ${negatives}: positiveCount = ${index + 1 - negatives}, negativeCount = ${negatives}, i = ${index + 1}, ` +
+        `input = ${entry}`);
+      await page.click('#signcount .stepping .continue');
+    }
+    await waitForScreen(page, `${shown}${prompt.trimEnd()}`);
+    if (!entry.startsWith('-') && await said(page, 'signcount') !== '') {
+      throw new Error(`after ${entry}, the page says ${JSON.stringify(await said(page, 'signcount'))}`);
+    }
+  }
+  await axe(page, 'signcount with a stop on a change set');
+});

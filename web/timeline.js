@@ -1,0 +1,169 @@
+// Back over the steps: the rows of the table are the run's timeline. Back, Forward and a row chosen in
+// the table show that row: its line marked, its values, and the terminal as it was right after that
+// line (each row records how much the terminal had shown by then). Nothing of the run is lost meanwhile;
+// Forward past the newest row, End, Step, Continue and a key typed at the terminal come back to the
+// present.
+//
+// From a row in the past, Go on from here runs the program again on the input that it had begun to read
+// by that row, which it reads as it read it then, and stops once it has recorded that row again: the
+// programs are deterministic, so that input gives the same rows again. What was typed after it is
+// dropped, and kept a click away (Put back what was typed), to be typed whenever the program waits.
+import { replayOf } from './linkformat.js';
+
+// The keys, which the terminal never sees: Alt with the arrows that move along the table's rows.
+export const backKey = 'ArrowUp';
+export const forwardKey = 'ArrowDown';
+
+// The pieces of what was typed in a run, each what the line mode took at once: a line with its end, a
+// line handed over by the end-of-input key, the interrupt key, and last the line being typed.
+const piecesOf = (typed) => typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
+
+export class Timeline {
+  // `section`'s Back, Forward, Go on from here and Put back what was typed, over the rows of
+  // `variables` (variables.js), with the `stepping` of `source` (stepping.js, source.js) and the
+  // `terminal` (console.js) that run program `name`.
+  constructor(section, name, { variables, stepping, source, terminal }) {
+    Object.assign(this, { section, name, variables, stepping, source, terminal });
+    this.index = null;   // the row shown, by its place among those kept, or null for the present
+    this.dropped = [];   // what was typed after the row gone on from, to put back
+    this.replaying = false; // whether the run that starts is the one that goes on from a row
+    const bar = section.querySelector('.stepping');
+    const button = (className, words, keys) => {
+      const made = document.createElement('button');
+      made.type = 'button';
+      made.className = className;
+      made.textContent = words;
+      if (keys) {
+        made.setAttribute('aria-keyshortcuts', keys);
+      }
+      return made;
+    };
+    this.backButton = button('back', 'Back', `Alt+${backKey}`);
+    this.forwardButton = button('forward', 'Forward', `Alt+${forwardKey}`);
+    this.goOnButton = button('go-on', 'Go on from here');
+    this.putBackButton = button('put-back', 'Put back what was typed');
+    this.goOnButton.hidden = true;
+    this.putBackButton.hidden = true;
+    bar.querySelector('.continue').after(' ', this.backButton, ' ', this.forwardButton, ' ', this.goOnButton, ' ',
+      this.putBackButton);
+    this.backButton.addEventListener('click', () => this.back());
+    this.forwardButton.addEventListener('click', () => this.forward());
+    this.goOnButton.addEventListener('click', () => this.goOn());
+    this.putBackButton.addEventListener('click', () => this.putBack());
+    section.addEventListener('keydown', (event) => {
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
+        (event.key !== backKey && event.key !== forwardKey)) {
+        return;
+      }
+      event.preventDefault();
+      event.stopPropagation();
+      if (event.key === backKey) {
+        this.back();
+      } else {
+        this.forward();
+      }
+    }, true);
+    // Step and Continue come back to the present first; so does a key typed at the terminal.
+    for (const going of bar.querySelectorAll('.step, .continue')) {
+      going.addEventListener('click', () => this.present(), true);
+    }
+    section.addEventListener('keydown', (event) => {
+      if (event.key === 'F10' || event.key === 'F8' || event.key === 'End' && event.target.closest?.('tbody')) {
+        this.present();
+      }
+    }, true);
+    terminal.onPresent = () => this.present();
+    variables.onPick = (row, index) => this.show(index);
+  }
+
+  // A run begins: the present, and what was typed after a row gone on from is dropped, unless this
+  // is the run that goes on from it.
+  started() {
+    this.present();
+    if (!this.replaying) {
+      this.dropped = [];
+      this.putBackButton.hidden = true;
+    }
+    this.replaying = false;
+  }
+
+  back() {
+    const { kept } = this.variables;
+    if (kept.length === 0) {
+      this.stepping.sayOnly('There is no row yet to go back to');
+      return;
+    }
+    this.show(this.index === null ? kept.length - 1 : Math.max(0, this.index - 1));
+  }
+
+  forward() {
+    if (this.index === null) {
+      return;
+    }
+    if (this.index + 1 >= this.variables.kept.length) {
+      this.present();
+    } else {
+      this.show(this.index + 1);
+    }
+  }
+
+  // Shows the row at `index` among those kept: its line, its values and the terminal as it was then.
+  show(index) {
+    const { variables, description = variables.description } = this;
+    const row = variables.kept[index];
+    if (!row) {
+      return;
+    }
+    this.index = index;
+    variables.choose(index);
+    this.source.pick(row.line);
+    this.terminal.view(row.shown);
+    this.section.classList.add('in-the-past');
+    this.goOnButton.hidden = false;
+    const held = description.variables.map(({ name }, at) => (row.values[at] === '' ? null
+      : `${name} = ${row.values[at]}`)).filter(Boolean);
+    const total = variables.dropped + variables.kept.length;
+    this.stepping.sayOnly(`Row ${variables.dropped + index + 1} of ${total}, line ${row.line}` +
+      `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+  }
+
+  // Back to the present: the terminal as it is, no row chosen, and the bar saying what it said.
+  present() {
+    if (this.index === null) {
+      return;
+    }
+    this.index = null;
+    this.variables.choose(null);
+    this.source.pick(0);
+    this.terminal.view(null);
+    this.section.classList.remove('in-the-past');
+    this.goOnButton.hidden = true;
+    this.stepping.sayOnly(this.stepping.words);
+  }
+
+  // Runs the program again to the row shown and stops there, with what was typed after it dropped.
+  goOn() {
+    if (this.index === null) {
+      return;
+    }
+    const { variables, terminal, stepping } = this;
+    const row = variables.kept[this.index];
+    const number = variables.dropped + this.index; // rows recorded before it
+    const { typed, fromFile } = terminal.record();
+    const pieces = fromFile ? [] : piecesOf(typed);
+    const file = fromFile ? terminal.file : null;
+    this.dropped = pieces.slice(row.taken);
+    this.replaying = true;
+    this.present();
+    stepping.untilRow = number + 1;
+    this.putBackButton.hidden = this.dropped.length === 0;
+    terminal.run(this.name, file, replayOf(pieces.slice(0, row.taken).join('')));
+  }
+
+  // Types what was dropped whenever the program waits, as it was typed.
+  putBack() {
+    this.putBackButton.hidden = true;
+    this.terminal.putBack(replayOf(this.dropped.join('')));
+    this.dropped = [];
+  }
+}
