@@ -247,7 +247,7 @@ async function open(byPerson) {
   if (!wired.has(name)) {
     wireKeys(section, terminal);
     wireFiles(section, terminal, name);
-    wireLinks(section, terminal, name);
+    wireLinks(section, terminal, name, () => wired.get(name).settings());
     // Run it again leaves the keyboard where the dialogue is typed, however it was pressed: once the
     // key that pressed it is done, so that the terminal does not take that Enter as typed.
     section.querySelector('.again').addEventListener('click', () => {
@@ -260,7 +260,24 @@ async function open(byPerson) {
     const timeline = new Timeline(section, name, { variables, stepping, source, terminal });
     stepping.onStepped = (line, before, after) => predicting.ask(line, before, after);
     variables.onWatch = (index, on) => stepping.setWatching(index, on);
-    wired.set(name, { variables, stepping, predicting, timeline });
+    // What the stepping is set to, for a link; and set so from one.
+    const settings = () => ({
+      row: timeline.index === null ? null : variables.dropped + timeline.index, breakpoints: source.breakpoints(),
+      watching: variables.watched().map((index) => description.variables[index].name), predict: predicting.on,
+    });
+    const setTo = ({ row, breakpoints, watching, predict }) => {
+      for (const line of breakpoints) {
+        source.setBreakpoint(line, true);
+      }
+      description.variables.forEach(({ name: variable }, index) => {
+        if (watching.includes(variable)) {
+          variables.watch(index, true);
+        }
+      });
+      predicting.turn(predict);
+      stepping.untilRow = row === null ? 0 : row + 1;
+    };
+    wired.set(name, { variables, stepping, predicting, timeline, settings, setTo });
   }
   const { variables, stepping, predicting, timeline } = wired.get(name);
   section.querySelector('.controls').hidden = false;
@@ -312,6 +329,9 @@ async function open(byPerson) {
     stepping.ended(ended);
   };
   stepping.stopAtFirst = asked === 'step';
+  if (replay?.settings) {
+    wired.get(name).setTo(replay.settings); // a link's, which the replay goes to
+  }
   await terminal.run(name, null, replay);
 }
 

@@ -12,8 +12,17 @@
 // with a CRC-32 of the program's name and the bytes after them, all in
 // base64url. A link cut short, altered or not made here fails its check and
 // is refused, never half read.
+//
+// Version 2 holds what the stepping was set to as well, where any of it is
+// set: index.html#posavg:2:<data>, whose bytes begin with those settings, a
+// JSON object, and byte 0 (which nothing typed holds) before what was typed.
+// The settings are the row shown (`row`, its number from 0), the lines with a
+// breakpoint (`breakpoints`), the variables whose change stops the program
+// (`watching`, their names) and whether each step is predicted (`predict`).
+// A link of version 1 reads as before, with none of them set.
 
 const version = '1';
+const withSettings = '2';
 export const largest = 16 << 20; // bytes a link may unpack to: a link is short, what it holds need not be
 
 // Thrown when a link cannot be read; its message says why, in words for the person.
@@ -95,9 +104,32 @@ function marked(mark, body) {
   return packed;
 }
 
-// The fragment of a link to `name`'s dialogue in which `typed` was typed.
-export async function fragmentOf(name, typed) {
-  const bytes = encoder.encode(typed);
+// The settings that a link holds, as the page gives them, with only those that are set; null for none.
+function setOnly({ row = null, breakpoints = [], watching = [], predict = false } = {}) {
+  const settings = {
+    ...(row !== null ? { row } : {}), ...(breakpoints.length > 0 ? { breakpoints } : {}),
+    ...(watching.length > 0 ? { watching } : {}), ...(predict ? { predict } : {}),
+  };
+  return Object.keys(settings).length > 0 ? settings : null;
+}
+
+// Settings read from a link, each checked: a link whose settings are not of these forms is refused.
+function checked(settings) {
+  const whole = (value) => Number.isSafeInteger(value) && value >= 0;
+  const { row = null, breakpoints = [], watching = [], predict = false } = settings ?? {};
+  if (settings === null || typeof settings !== 'object' || Array.isArray(settings) ||
+    (row !== null && !whole(row)) || !Array.isArray(breakpoints) || !breakpoints.every(whole) ||
+    !Array.isArray(watching) || !watching.every((name) => typeof name === 'string') || typeof predict !== 'boolean') {
+    throw new Unreadable();
+  }
+  return { row, breakpoints, watching, predict };
+}
+
+// The fragment of a link to `name`'s dialogue in which `typed` was typed, with `settings` where any of
+// them is set (the row, breakpoints, watching and predict, as above).
+export async function fragmentOf(name, typed, settings = {}) {
+  const set = setOnly(settings);
+  const bytes = encoder.encode(set ? `${JSON.stringify(set)}\0${typed}` : typed);
   let packed = marked(0, bytes);
   if (typeof CompressionStream === 'function') {
     const compressed = await through(new CompressionStream('deflate-raw'), bytes);
@@ -109,13 +141,19 @@ export async function fragmentOf(name, typed) {
   const data = new Uint8Array(packed.length + 4);
   data.set(packed);
   new DataView(data.buffer).setUint32(packed.length, check);
-  return `${name}:${version}:${base64url(data)}`;
+  return `${name}:${set ? withSettings : version}:${base64url(data)}`;
 }
 
 // What was typed in the dialogue that `shared` (the fragment after `name:`) holds; throws Unreadable.
 export async function typedIn(name, shared) {
+  return (await dialogueIn(name, shared)).typed;
+}
+
+// What was typed in the dialogue that `shared` holds, and the settings it holds (none set in a link of
+// version 1); throws Unreadable.
+export async function dialogueIn(name, shared) {
   const [given, data = ''] = shared.split(/:(.*)/s);
-  if (given !== version) {
+  if (given !== version && given !== withSettings) {
     throw new Unreadable('it was made by another version of this page, which this one cannot read');
   }
   const raw = fromBase64url(data);
@@ -138,11 +176,26 @@ export async function typedIn(name, shared) {
   if (check !== crc32(encoder.encode(name), [0], bytes)) {
     throw new Unreadable();
   }
+  let text;
   try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
     throw new Unreadable();
   }
+  if (given === version) {
+    return { typed: text, settings: checked({}) };
+  }
+  const end = text.indexOf('\0');
+  if (end < 0) {
+    throw new Unreadable();
+  }
+  let settings;
+  try {
+    settings = JSON.parse(text.slice(0, end));
+  } catch {
+    throw new Unreadable();
+  }
+  return { typed: text.slice(end + 1), settings: checked(settings) };
 }
 
 // Hands out what was typed a piece at a time, each piece what the line mode took at once: a line with

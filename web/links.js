@@ -3,15 +3,17 @@
 // that cannot be read is said, and nothing runs. Replayed, each line is typed
 // when the program next waits for input, so that it is echoed after its
 // prompt, as when it was typed.
-import { Unreadable, fragmentOf, replayOf, typedIn } from './linkformat.js';
+import { Unreadable, dialogueIn, fragmentOf, replayOf } from './linkformat.js';
 
 // What was typed in the dialogue that a link holds (`shared`, its fragment after the program's name), to
-// replay once `ask` has resolved, when the person asked; null where it cannot be read, which is said in
-// the section in place of the terminal, with a way to run the program without it.
+// replay once `ask` has resolved, when the person asked, with what the stepping was set to as its
+// `settings`; null where it cannot be read, which is said in the section in place of the terminal,
+// with a way to run the program without it.
 export async function sharedReplay(section, name, shared, ask) {
   let typed;
+  let settings;
   try {
-    typed = await typedIn(name, shared);
+    ({ typed, settings } = await dialogueIn(name, shared));
   } catch (error) {
     if (!(error instanceof Unreadable)) {
       throw error;
@@ -28,7 +30,7 @@ export async function sharedReplay(section, name, shared, ask) {
     return null;
   }
   await ask();
-  return replayOf(typed);
+  return Object.assign(replayOf(typed), { settings });
 }
 
 // Puts `text` on the clipboard, within the click or key that asked for it; false where the browser
@@ -56,8 +58,9 @@ export async function copyText(text) {
 const touchScreen = matchMedia('(pointer: coarse)');
 
 // The controls that take a dialogue out of the page: Copy dialogue, and Link to this dialogue, which
-// shares the link where the browser can (phones) and otherwise copies it, and shows it either way.
-export function wireLinks(section, terminal, name) {
+// shares the link where the browser can (phones) and otherwise copies it, and shows it either way; the
+// link holds what `settings` gives of the stepping (linkformat.js).
+export function wireLinks(section, terminal, name, settings) {
   const status = section.querySelector('.status');
   // The link, once made, in a field of its own below the controls, to copy by hand where the page could not.
   const shown = document.createElement('p');
@@ -85,7 +88,7 @@ export function wireLinks(section, terminal, name) {
       return;
     }
     const url = new URL(location.href);
-    url.hash = await fragmentOf(name, typed);
+    url.hash = await fragmentOf(name, typed, settings());
     field.value = url.href;
     shown.hidden = false;
     if (touchScreen.matches && typeof navigator.share === 'function') {

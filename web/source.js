@@ -110,6 +110,14 @@ export class Source {
     this.show(this.picked);
   }
 
+  // Sets or clears the breakpoint at line `line`, where the program can stop.
+  setBreakpoint(line, on) {
+    const button = this.stops.find((each) => Number(each.dataset.n) === line);
+    if (button && (button.getAttribute('aria-pressed') === 'true') !== on) {
+      button.click();
+    }
+  }
+
   // The lines that have a breakpoint.
   breakpoints() {
     return this.stops.filter((button) => button.getAttribute('aria-pressed') === 'true')

@@ -31,6 +31,7 @@ export class Stepping {
     this.stopAtFirst = false; // the next run stops before its first line
     this.untilRow = 0;      // the next run stops once it has recorded this many rows (0: never)
     this.watching = 0;      // the variables after whose change the program stops, a bit each
+    this.reaching = false;  // whether the run replays to a row, passing breakpoints until it is there
     this.stepped = false;   // whether the run has stopped, so that its end is said
     this.byStep = false;    // whether the program was let go on by Step, to stop before its next line
     this.last = null;       // where it last stopped or waited: { line, values }, or null before that
@@ -88,14 +89,14 @@ export class Stepping {
   // Whether the program stops after a line that changes the variable `index`.
   setWatching(index, on) {
     this.watching = on ? this.watching | 1 << index : this.watching & ~(1 << index);
-    if (this.exports?.consoleset_watched) {
+    if (this.exports?.consoleset_watched && !this.reaching) {
       const { view, table } = this.memory;
       view.setUint32(table + this.description.trace.watching, this.watching, true);
     }
   }
 
   setBreakpoint(line, on) {
-    if (this.exports?.consoleset_watched) {
+    if (this.exports?.consoleset_watched && !this.reaching) {
       const { bytes, table } = this.memory;
       bytes[table + this.description.trace.breakpoints + line] = on ? 1 : 0;
     }
@@ -111,12 +112,24 @@ export class Stepping {
     this.byStep = this.stopAtFirst;
     this.last = null;
     this.stopAtFirst = false;
+    // A replay to a row passes the breakpoints and the variables watched until it is there.
+    this.reaching = this.untilRow !== 0;
     if (this.exports.consoleset_watched) {
       const { view, table } = this.memory;
-      view.setUint32(table + this.description.trace.watching, this.watching, true);
       view.setUint32(table + this.description.trace.until, this.untilRow, true);
     }
     this.untilRow = 0;
+    if (!this.reaching) {
+      this.setStops();
+    }
+  }
+
+  // The breakpoints and the variables watched go in.
+  setStops() {
+    if (this.exports?.consoleset_watched) {
+      const { view, table } = this.memory;
+      view.setUint32(table + this.description.trace.watching, this.watching, true);
+    }
     for (const line of this.source.breakpoints()) {
       this.setBreakpoint(line, true);
     }
@@ -136,6 +149,10 @@ export class Stepping {
     const { view, table } = this.memory;
     const line = view.getUint32(table + this.description.trace.running, true);
     const { values } = rowOf(this.description, exports.memory, table);
+    if (this.reaching) {
+      this.reaching = false; // at the row replayed to
+      this.setStops();
+    }
     this.last = { line, values };
     const going = new Promise((resolve) => {
       this.going = resolve;

@@ -74,7 +74,7 @@ export class Variables {
         const watch = document.createElement('button');
         watch.type = 'button';
         watch.className = 'watch';
-        watch.textContent = '\u23F8';
+        watch.textContent = '\u2016'; // two bars, as a pause; its words are its label
         watch.setAttribute('aria-pressed', 'false');
         watch.setAttribute('aria-label', `Stop when ${term} changes`);
         watch.title = `Stop when ${term} changes`;

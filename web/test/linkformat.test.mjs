@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
 import fc from 'fast-check';
-import { Unreadable, fragmentOf, largest, replayOf, typedIn } from '../linkformat.js';
+import { Unreadable, dialogueIn, fragmentOf, largest, replayOf, typedIn } from '../linkformat.js';
 
 const programs = ['exprcalc', 'posavg', 'posproduct', 'bookavg', 'signavg', 'signcount', 'evencount', 'primecheck',
   'topdivisor', 'sixthpower', 'fibline', 'charkind'];
@@ -63,6 +63,31 @@ test('every dialogue comes back from its link exactly, in the pieces it was type
       assert.ok(at === pieces.length - 1 || /[\n\x03\x04]$/.test(piece), `piece ${JSON.stringify(piece)}`);
     }
   }), { numRuns: 400 });
+});
+
+// What the stepping can be set to in a link: the row shown, breakpoints, variables watched, predicting.
+const settingsOf = fc.record({
+  row: fc.option(fc.nat(), { nil: null }), breakpoints: fc.array(fc.integer({ min: 1, max: 400 }), { maxLength: 5 }),
+  watching: fc.array(fc.constantFrom('sum', 'input', 'positiveCount'), { maxLength: 3 }), predict: fc.boolean(),
+});
+
+test('a link with the stepping set gives back the dialogue and the settings exactly; one with none set is as ' +
+  'before', async () => {
+  await fc.assert(fc.asyncProperty(program, dialogue, settingsOf, async (name, typed, settings) => {
+    const fragment = await fragmentOf(name, typed, settings);
+    const set = settings.row !== null || settings.breakpoints.length > 0 || settings.watching.length > 0 ||
+      settings.predict;
+    assert.match(fragment, new RegExp(`^${name}:${set ? 2 : 1}:[A-Za-z0-9_-]+$`));
+    assert.equal(fragment === await fragmentOf(name, typed), !set);
+    const [, shared] = fragment.split(/:(.*)/s);
+    assert.deepEqual(await dialogueIn(name, shared), { typed, settings: { ...settings } });
+    assert.equal(await typedIn(name, shared), typed);
+  }), { numRuns: 300 });
+  // Settings of another form are refused, as a link altered is.
+  for (const wrong of [{ row: -1 }, { row: 1.5 }, { breakpoints: ['7'] }, { watching: [3] }, { predict: 'yes' }]) {
+    const [, shared] = (await fragmentOf('posavg', '5\n', wrong)).split(/:(.*)/s);
+    await assert.rejects(dialogueIn('posavg', shared), Unreadable, JSON.stringify(wrong));
+  }
 });
 
 test('dialogues of megabytes come back exactly, up to the bound and not a byte past it', async () => {

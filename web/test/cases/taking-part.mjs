@@ -208,3 +208,49 @@ test('taking part: a stop when negativeCount changes stops signcount only after 
   }
   await axe(page, 'signcount with a stop on a change set');
 });
+
+test('taking part: a link made at row 12 with a breakpoint and predicting on replays posavg to row 12 and stops ' +
+  'there, its breakpoint and switch as they were', async (page) => {
+  const { counted, added } = posavgLines();
+  await open(page, 'posavg');
+  const entries = ['5', '8', '-3', '4', '6'];
+  let shown = '';
+  for (const entry of entries) {
+    await waitForScreen(page, `${shown}${prompt}`.trimEnd());
+    await typeLine(page, entry);
+    shown += `${prompt}${entry}\n`;
+  }
+  await waitForScreen(page, `${shown}${prompt}`.trimEnd());
+  const rows = posavgRows(entries.map(Number));
+  await rowsAre(page, 'posavg', rows, [lineOf('posavg', 'readWhole(input)')]);
+  // Each control scrolled into view first, as a person would.
+  const inView = (selector) => page.evaluate((chosen) => document.querySelector(chosen).scrollIntoView({
+    block: 'center' }), selector);
+  await inView(`#posavg .stop-at[data-n="${added}"]`);
+  await page.click(`#posavg .stop-at[data-n="${added}"]`);
+  await inView('#posavg .stepping .predict');
+  await page.click('#posavg .stepping .predict');
+  await inView('#posavg .variables tbody tr:nth-child(12)');
+  await page.click('#posavg .variables tbody tr:nth-child(12) td');
+  await saysSo(page, 'posavg', `Row 12 of 16, line ${counted}: positiveCount = 3, sum = 13, input = 4`);
+  await page.click('#posavg .share');
+  const link = await until('the link', () => page.evaluate(() => document.querySelector('#posavg .link input').value));
+  if (!/#posavg:2:/.test(link)) {
+    throw new Error(`the link ${link} is not of the version that holds the stepping`);
+  }
+  await page.goto('about:blank');
+  await page.goto(link);
+  await (await page.waitForSelector('#posavg .start')).click();
+  await saysSo(page, 'posavg', `Stopped at line ${added}: positiveCount = 3, sum = 13, input = 4`);
+  await rowsAre(page, 'posavg', rows.slice(0, 12), [added]);
+  const set = await page.evaluate((line) => [
+    document.querySelector(`#posavg .stop-at[data-n="${line}"]`).getAttribute('aria-pressed'),
+    document.querySelector('#posavg .stepping .predict').getAttribute('aria-pressed'),
+  ], added);
+  if (set.join() !== 'true,true') {
+    throw new Error(`opened from the link, the breakpoint and the switch say ${set.join(', ')}`);
+  }
+  // Continue goes on with the rest of the dialogue, to the breakpoint at the next positive entry.
+  await page.click('#posavg .stepping .continue');
+  await saysSo(page, 'posavg', `Stopped at line ${added}: positiveCount = 4, sum = 17, input = 6`);
+});
