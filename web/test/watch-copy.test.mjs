@@ -232,6 +232,13 @@ test('each row holds how much had been shown and read by then, the output a stop
   // Stopped, it hands them over at each stop: the row recorded there counts them.
   assert.deepEqual(counted(await rows(module, description, ['1\n', '2\n'], { stopping: true })),
     ['6/0/0/0', '19/1/7/1', '19/2/14/2']);
+  // A line that writes and changes a variable: its row, recorded at the stop after it, counts what
+  // that stop hands over.
+  const written = fixture('written');
+  assert.deepEqual(counted(await rows(written.module, written.description, ['2\n'])),
+    ['7/0/0/0', '22/2/0/1', '23/4/0/1', '24/6/0/1']);
+  assert.deepEqual(counted(await rows(written.module, written.description, ['2\n'], { stopping: true })),
+    ['7/0/0/0', '22/2/0/1', '23/4/4/1', '24/6/10/1']);
   // posavg hands its prompt over before each read: each entry's rows count the prompts so far.
   const prompt = 'Enter a number: '.length;
   const run = await program('posavg', ['5\n', '-3\n', '10\n', '-99\n']);
@@ -243,16 +250,21 @@ test('each row holds how much had been shown and read by then, the output a stop
 test('replayed with the input read by a row, a program stops once that row is recorded, with the same rows',
   async () => {
     const shown = ({ line, changed, values }) => ({ line, changed, values });
+    // The fixture's for loop records rows where it cannot stop otherwise: at its step.
+    const loop = fixture('loop');
+    const looped = (lines, options) => rows(loop.module, loop.description, lines, options);
     const dialogues = [
+      ['the loop fixture', ['4\n', '5\n', '3\n']],
       ['posavg', ['5\n', '-3\n', '10\n', '-99\n']],
       ['charkind', ['a\n', '7\n', '%\n', 'Q\n', '\x03']], // ended by the interrupt key while it waits
       ['signavg', [`${Array.from({ length: 20 }, (_, index) => (index % 3) - 1).join('\n')}\n`]], // a file, read at once
     ];
     for (const [name, lines] of dialogues) {
-      const whole = await program(name, [...lines]);
+      const run = name === 'the loop fixture' ? looped : (...given) => program(name, ...given);
+      const whole = await run([...lines]);
       assert.ok(whole.rows.length > 5, `${name}: ${whole.rows.length} rows`);
       for (let row = 0; row < whole.rows.length; ++row) {
-        const replayed = await program(name, lines.slice(0, whole.rows[row].taken), { until: row + 1 });
+        const replayed = await run(lines.slice(0, whole.rows[row].taken), { until: row + 1 });
         assert.deepEqual(replayed.rows.map(shown), whole.rows.slice(0, row + 1).map(shown), `${name} to row ${row}`);
         // It stops before the line after the row's, unless main ended there.
         assert.equal(replayed.stops.length, replayed.found.at(-1)?.startsWith('0/') ? 0 : 1, `${name} to row ${row}`);
@@ -261,6 +273,9 @@ test('replayed with the input read by a row, a program stops once that row is re
   });
 
 test('a variable watched stops the program after each line that changes it, and only there', async () => {
+  // The fixture's total: declared, then added to in each pass; the loop's step cannot stop, its test can.
+  const { description, module } = fixture('loop');
+  assert.deepEqual((await rows(module, description, ['4\n', '5\n', '3\n'], { watching: 1 })).stops, [6, 6, 6, 6]);
   const read = lineOf('signcount', 'readWhole(input)');
   const counted = lineOf('signcount', '++negativeCount;');
   const entries = ['4\n', '-2\n', '0\n', '-7\n', '5\n', ...Array.from({ length: 15 }, () => '1\n')];
