@@ -315,7 +315,6 @@ async function open(byPerson) {
   };
   // Stopped before a line: its rows so far, and the line marked and said.
   terminal.onStop = (exports) => {
-    variables.holding = predicting.on && stepping.asks;
     variables.add(exports, false);
     return stepping.stopped(exports);
   };

@@ -135,11 +135,6 @@ export class Stepping {
     }
   }
 
-  // Whether the stop the program makes now is one that Step reached after a line ran.
-  get asks() {
-    return this.byStep && this.last !== null;
-  }
-
   // The program stopped before a line: it is marked and said, and where Step reached it, the line that
   // ran is handed to onStepped first; gives the promise it waits for.
   async stopped(exports) {
