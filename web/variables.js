@@ -180,8 +180,8 @@ export class Variables {
   // Draws the rows held back while `holding`.
   release() {
     this.holding = false;
-    if (this.fresh > 0 && !this.drawing) {
-      this.draw();
+    if (this.fresh > 0) {
+      this.draw(); // at once: a draw already asked for waits for a frame, which a hidden page never gets
     }
   }
 

@@ -17,7 +17,7 @@
 //
 //     node test/browser-test.mjs <site folder> [chromium|firefox|webkit|
 //       firefox-without-promise-integration|firefox-without-webassembly ...]
-//     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png>
+//     node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png> <predicting.png>
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
@@ -36,17 +36,18 @@ import './cases/phone.mjs';
 import './cases/everyone.mjs';
 import './cases/offline.mjs';
 import './cases/unable.mjs';
-import { lineIs } from './cases/watch.mjs';
+import { lineIs, lineOf } from './cases/watch.mjs';
 import './cases/stepping.mjs';
 import './cases/learner.mjs';
 import './cases/taking-part.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
-if (!site || (pictures && pictures.length !== 3)) {
+if (!site || (pictures && pictures.length !== 4)) {
   console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox|webkit|' +
     'firefox-without-promise-integration|firefox-without-webassembly ...]\n' +
-    '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png>');
+    '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png> ' +
+    '<predicting.png>');
   process.exit(2);
 }
 const firefox = (preferences) => ({
@@ -93,7 +94,7 @@ const browsers = {
 const server = await serveSite(site);
 
 if (pictures) {
-  const [desktopPicture, phonePicture, watchingPicture] = pictures;
+  const [desktopPicture, phonePicture, watchingPicture, predictingPicture] = pictures;
   const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
   const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium.launch });
   try {
@@ -131,6 +132,34 @@ if (pictures) {
     await watching.click('#posavg .variables tbody tr:nth-child(7) td');
     await watching.evaluate(() => document.activeElement.blur());
     await watching.screenshot({ path: watchingPicture });
+    // posavg predicted: its first entry read and tested, the count then predicted wrong and checked.
+    const predicting = await browser.newPage();
+    await predicting.setViewport({ width: 1280, height: 800 });
+    await open(predicting, 'posavg');
+    await waitForScreen(predicting, prompt.trimEnd());
+    await predicting.click('#posavg .stepping .predict');
+    await predicting.click('#posavg .stepping .step');
+    await predicting.evaluate(() => window.consoleset.focus());
+    await typeLine(predicting, '5');
+    const asked = (line) => until(`the question about line ${line}`, () => predicting.evaluate((number) =>
+      document.querySelector('#posavg .prediction .question').textContent.startsWith(`Line ${number} ran`),
+    line));
+    const answer = async (field, value) => {
+      await predicting.evaluate((at, text) => {
+        document.querySelectorAll('#posavg .prediction input')[at].value = text;
+      }, field, value);
+      await predicting.click('#posavg .prediction .check');
+    };
+    await asked(lineOf('posavg', 'readWhole(input)'));
+    await answer(2, '5');
+    await predicting.click('#posavg .stepping .step');
+    await asked(lineIs('posavg', 'if (input > 0) {'));
+    await predicting.click('#posavg .prediction .nothing');
+    await predicting.click('#posavg .stepping .step');
+    await asked(lineOf('posavg', 'positiveCount = wrappingAdd(positiveCount, 1);'));
+    await answer(0, '5');
+    await predicting.evaluate(() => document.activeElement.blur());
+    await predicting.screenshot({ path: predictingPicture });
     const small = await browser.newPage();
     await small.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });
     await open(small, 'posavg');
