@@ -155,7 +155,11 @@ export class Stepping {
     this.stepped = true;
     this.section.classList.add('stepped');
     if (this.byStep && ran) {
-      await this.onStepped(ran.line, ran.values, values);
+      const asked = this.onStepped(ran.line, ran.values, values);
+      if (asked) {
+        this.sayOnly(`Line ${ran.line} ran: what are the values now?`); // the stop is said once answered
+        await asked;
+      }
     }
     this.source.mark(line);
     const { variables } = this.description;

@@ -138,7 +138,12 @@ async (page) => {
   const present = `${prompt}5\n${prompt}8\n${prompt}-3\n${prompt.trimEnd()}`;
   await waitForScreen(page, present);
   await rowsAre(page, 'posavg', posavgRows([5, 8, -3]), [lineOf('posavg', 'readWhole(input)')]);
-  // Back by its keys: the newest row first, then older ones, to the row of sum = 5.
+  // Back by its keys, which the program never sees: the newest row first, then older ones, to the row of
+  // sum = 5.
+  await page.evaluate(() => {
+    window.handedOn = [];
+    window.consoleset.terminal.onData((data) => window.handedOn.push(data));
+  });
   for (let presses = 0; presses < 5; ++presses) {
     await page.keyboard.down('Alt');
     await page.keyboard.press('ArrowUp');
@@ -146,6 +151,10 @@ async (page) => {
   }
   await saysSo(page, 'posavg', `Row 6 of 10, line ${added}: positiveCount = 1, sum = 5, input = 5`);
   await waitForScreen(page, (text) => text === `${prompt}5`, 'the terminal as it was after sum = 5');
+  const handedOn = await page.evaluate(() => window.handedOn);
+  if (handedOn.length > 0) {
+    throw new Error(`the terminal handed on ${JSON.stringify(handedOn)} for Alt-Up`);
+  }
   const picked = await page.evaluate(() => [...document.querySelectorAll('#posavg .code .l.picked')].map((line) =>
     Number(line.dataset.n)));
   if (picked.join() !== String(added)) {
