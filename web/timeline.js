@@ -87,20 +87,25 @@ export class Timeline {
     this.replaying = false;
   }
 
+  // The rows that can be shown: not those held back while a step's question waits for its answer.
+  get shown() {
+    const { variables } = this;
+    return variables.kept.length - (variables.holding ? Math.min(variables.fresh, variables.kept.length) : 0);
+  }
+
   back() {
-    const { kept } = this.variables;
-    if (kept.length === 0) {
+    if (this.shown === 0) {
       this.stepping.sayOnly('There is no row yet to go back to');
       return;
     }
-    this.show(this.index === null ? kept.length - 1 : Math.max(0, this.index - 1));
+    this.show(this.index === null ? this.shown - 1 : Math.max(0, this.index - 1));
   }
 
   forward() {
     if (this.index === null) {
       return;
     }
-    if (this.index + 1 >= this.variables.kept.length) {
+    if (this.index + 1 >= this.shown) {
       this.present();
     } else {
       this.show(this.index + 1);
@@ -111,7 +116,7 @@ export class Timeline {
   show(index) {
     const { variables, description = variables.description } = this;
     const row = variables.kept[index];
-    if (!row) {
+    if (!row || index >= this.shown) {
       return;
     }
     this.index = index;
@@ -122,7 +127,7 @@ export class Timeline {
     this.goOnButton.hidden = false;
     const held = description.variables.map(({ name }, at) => (row.values[at] === '' ? null
       : `${name} = ${row.values[at]}`)).filter(Boolean);
-    const total = variables.dropped + variables.kept.length;
+    const total = variables.dropped + this.shown;
     this.stepping.sayOnly(`Row ${variables.dropped + index + 1} of ${total}, line ${row.line}` +
       `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
   }

@@ -316,8 +316,7 @@ export class Variables {
     }
     const kept = this.kept[index];
     let row = [...this.rows.rows].find((each) => each.kept === kept);
-    if (!row) {
-      this.holding = false;
+    if (!row && !this.holding) {
       this.partly = true;
       this.draw();
       row = [...this.rows.rows].find((each) => each.kept === kept);

@@ -96,6 +96,19 @@ test('taking part: posavg predicted through its first entry, each row held back 
     if (index === 2) {
       await axe(page, 'posavg with a prediction asked');
     }
+    if (index === 8) {
+      // Back while the question waits reaches the rows shown, not the one held back.
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.up('Alt');
+      await saysSo(page, 'posavg', `Row ${rows} of ${rows}, line ${read}: positiveCount = 0, sum = 0, input = 5`);
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.up('Alt');
+      if (await rowCount(page, 'posavg') !== rows) {
+        throw new Error(`line ${line}: going back shows the row held back`);
+      }
+    }
     await answer(page, typed);
     right += marks.every(Boolean) ? 1 : 0;
     const checked = await question(page, 'posavg');
