@@ -11,6 +11,7 @@ import { FitAddon } from './vendor/xterm/addon-fit.mjs';
 import { WASI, WASIProcExit, Fd, wasi } from './vendor/browser_wasi_shim/index.js';
 import { FileInput, Interrupted, LineMode } from './linemode.js';
 import { instantiate } from './suspend.js';
+import { traceOf } from './watched.js';
 
 // Standard output kept for saving, at most: fibline can write gigabytes.
 export const keptOutput = 128 << 20;
@@ -58,6 +59,76 @@ class Screen extends Device {
     this.show(data);
     return { ret: wasi.ERRNO_SUCCESS, nwritten: data.byteLength };
   }
+}
+
+// Thrown into a program run out of sight once it has recorded the rows asked for.
+class Reached extends Error {}
+
+// Runs `module`, a page copy described by `description`, out of sight, on what was typed in a run
+// (`pieces`, each typed whenever the program would wait, as a replay types them) or on `file`, until
+// it has recorded `until` rows; its table is told how much its own terminal would have shown and how
+// many lines it has begun to read, as the page's is. Resolves with the rows its ring then holds, the
+// last of them row `until` - 1 (as watched.js gives them), and what its terminal would have been given
+// (chunks, as Console.view takes them); or null where it ended or would wait before then.
+export async function rowsUpTo(module, description, { pieces = [], file = null }, until) {
+  const shown = { chunks: [], from: 0, size: 0 };
+  let table = 0;
+  let memory = null;
+  // Once the rows are recorded (the table's `until` cleared), what the stop hands over is not given:
+  // the page's run did not stop there, and its terminal had not shown it.
+  const give = (data) => {
+    if (new DataView(memory.buffer).getUint32(table + description.trace.until, true) !== 0) {
+      shown.chunks.push(data);
+      shown.size += data.length;
+    }
+  };
+  const lineMode = new LineMode(give);
+  const source = file ? new FileInput(file) : lineMode;
+  const shim = new WASI(['replay'], [], [new Input(source), new Screen(give), new Screen(() => {})]);
+  const imports = { ...shim.wasiImport };
+  const { trace } = description;
+  const tell = (result) => {
+    const view = new DataView(memory.buffer);
+    view.setUint32(table + trace.shown, shown.size, true);
+    view.setUint32(table + trace.taken, lineMode.begun, true);
+    return result;
+  };
+  const read = shim.wasiImport.fd_read;
+  let short = false;
+  imports.fd_read = (fd, iovs, count, nread) => {
+    if (fd === 0 && !file && !source.hasInput) {
+      const next = pieces.shift();
+      if (next === undefined || next === '\x03') {
+        short = true;
+        throw new Reached(); // it would wait, or be interrupted, before the row
+      }
+      lineMode.type(next);
+    }
+    if (fd !== 0 || source.hasInput) {
+      return tell(read(fd, iovs, count, nread));
+    }
+    const wanted = new DataView(shim.inst.exports.memory.buffer).getUint32(iovs + 4, true);
+    return source.whenInput(wanted).then(() => tell(read(fd, iovs, count, nread)));
+  };
+  const write = shim.wasiImport.fd_write;
+  imports.fd_write = (...parameters) => tell(write(...parameters));
+  imports.sched_yield = () => {
+    throw new Reached(); // asked only once the rows are recorded
+  };
+  const { instance, start } = await instantiate(module, 'wasi_snapshot_preview1', imports, ['fd_read']);
+  shim.initialize(instance);
+  ({ memory, consoleset_watched: { value: table } } = instance.exports);
+  new DataView(memory.buffer).setUint32(table + trace.until, until, true);
+  try {
+    await start();
+    return null;
+  } catch (error) {
+    if (!(error instanceof Reached) || short) {
+      return null;
+    }
+  }
+  const { rows, total } = traceOf(description, memory, table, 0);
+  return total === until ? { rows, shown } : null;
 }
 
 // What a screen reader follows of the dialogue: its lines as text, in a log that announces each new
@@ -159,6 +230,7 @@ export class Console {
     this.output = { chunks: [], size: 0, written: 0 }; // the last run's standard output, as kept
     this.shown = { chunks: [], from: 0, size: 0 }; // what the terminal was given this run: chunks from `from` on
     this.past = null;          // where the terminal shows itself as it was, or null as it is
+    this.pastGiven = null;     // what it shows that place of, where not what it was given itself
     this.replay = null;        // what is typed whenever the program would wait for the keyboard
     this.waiting = false;      // whether the program waits for the keyboard
     this.file = null;          // the file the program reads, or null
@@ -222,14 +294,16 @@ export class Console {
   }
 
   // Shows the terminal as it was when it had been given `size` (shownSize then), or as it is when
-  // `size` is null: drawn anew from what it was given, the last part before that place. What it was
-  // given before the part kept is not shown.
-  view(size) {
-    if (size === this.past) {
+  // `size` is null: drawn anew from what it was given, the last part before that place, or from what
+  // a run out of sight would have given it (`given`, as rowsUpTo gives it). What it was given before
+  // the part kept is not shown.
+  view(size, given = null) {
+    if (size === this.past && given === this.pastGiven) {
       return;
     }
     this.past = size;
-    const { shown } = this;
+    this.pastGiven = given;
+    const shown = size === null ? this.shown : given ?? this.shown;
     const end = size ?? shown.size;
     const pieces = [];
     let at = shown.size;
@@ -377,6 +451,7 @@ export class Console {
     this.waiting = false;
     this.ended = null;
     this.past = null;
+    this.pastGiven = null;
     this.shown = { chunks: [], from: 0, size: 0 };
     if (this.hasRun) {
       this.terminal.write('\x1bc'); // after what the last program wrote, in the order of the writes

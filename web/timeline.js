@@ -8,6 +8,12 @@
 // by that row, which it reads as it read it then, and stops once it has recorded that row again: the
 // programs are deterministic, so that input gives the same rows again. What was typed after it is
 // dropped, and kept a click away (Put back what was typed), to be typed whenever the program waits.
+//
+// Back from the oldest row the table keeps, where older ones were dropped, runs the dialogue again out
+// of sight to the row before it, and shows the rows the program's ring then holds in place of those
+// kept, with the terminal as that run would have shown it; Forward past the last of them comes back to
+// the rows kept.
+import { rowsUpTo } from './console.js';
 import { replayOf } from './linkformat.js';
 
 // The keys, which the terminal never sees: Alt with the arrows that move along the table's rows.
@@ -27,6 +33,8 @@ export class Timeline {
     this.index = null;   // the row shown, by its place among those kept, or null for the present
     this.dropped = [];   // what was typed after the row gone on from, to put back
     this.replaying = false; // whether the run that starts is the one that goes on from a row
+    this.given = null;   // while older rows are shown, what the run out of sight gave its terminal
+    this.finding = false; // whether such a run is under way
     const bar = section.querySelector('.stepping');
     const button = (className, words, keys) => {
       const made = document.createElement('button');
@@ -98,7 +106,50 @@ export class Timeline {
       this.stepping.sayOnly('There is no row yet to go back to');
       return;
     }
+    if (this.index === 0 && this.variables.dropped > 0) {
+      this.older();
+      return;
+    }
     this.show(this.index === null ? this.shown - 1 : Math.max(0, this.index - 1));
+  }
+
+  // The rows before the oldest shown, found by running the dialogue again out of sight.
+  async older() {
+    const { variables, terminal, stepping, name } = this;
+    const first = variables.dropped;
+    if (this.finding) {
+      return;
+    }
+    this.finding = true;
+    stepping.sayOnly(`Running ${name} again out of sight, to row ${first}`);
+    const { typed, fromFile } = terminal.record();
+    let found = null;
+    try {
+      found = await rowsUpTo(await terminal.compile(name), variables.description,
+        { pieces: fromFile ? [] : piecesOf(typed), file: fromFile ? terminal.file : null }, first);
+    } catch {
+      found = null;
+    }
+    this.finding = false;
+    if (this.index !== 0 || variables.dropped !== first) {
+      return; // the run went on, or another row was chosen, meanwhile
+    }
+    if (!found) {
+      stepping.sayOnly(`Row ${first} could not be found again`);
+      return;
+    }
+    const focused = document.activeElement;
+    variables.showOlder(found.rows, first - found.rows.length);
+    this.given = found.shown;
+    this.show(found.rows.length - 1);
+    this.keepFocus(focused);
+  }
+
+  // Where the rows were drawn anew with the keyboard on one, it goes to the row shown.
+  keepFocus(focused) {
+    if (focused && !focused.isConnected && this.variables.rows.contains(this.variables.picked)) {
+      this.variables.picked.focus({ preventScroll: true });
+    }
   }
 
   forward() {
@@ -106,7 +157,15 @@ export class Timeline {
       return;
     }
     if (this.index + 1 >= this.shown) {
-      this.present();
+      if (this.variables.present) {
+        const focused = document.activeElement;
+        this.variables.showPresent(); // on to the oldest row kept
+        this.given = null;
+        this.show(0);
+        this.keepFocus(focused);
+      } else {
+        this.present();
+      }
     } else {
       this.show(this.index + 1);
     }
@@ -122,12 +181,13 @@ export class Timeline {
     this.index = index;
     variables.choose(index);
     this.source.pick(row.line);
-    this.terminal.view(row.shown);
+    this.terminal.view(row.shown, this.given);
     this.section.classList.add('in-the-past');
     this.goOnButton.hidden = false;
     const held = description.variables.map(({ name }, at) => (row.values[at] === '' ? null
       : `${name} = ${row.values[at]}`)).filter(Boolean);
-    const total = variables.dropped + this.shown;
+    const { present } = variables;
+    const total = present ? present.dropped + present.kept.length : variables.dropped + this.shown;
     this.stepping.sayOnly(`Row ${variables.dropped + index + 1} of ${total}, line ${row.line}` +
       `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
   }
@@ -138,6 +198,8 @@ export class Timeline {
       return;
     }
     this.index = null;
+    this.variables.showPresent();
+    this.given = null;
     this.variables.choose(null);
     this.source.pick(0);
     this.terminal.view(null);

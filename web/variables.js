@@ -28,6 +28,7 @@ export class Variables {
     this.picked = null;     // the row chosen, whose line the source marks
     this.reachable = null;  // the row that Tab comes to
     this.holding = false;   // whether new rows wait to be drawn until release()
+    this.present = null;    // while older rows are shown, the rows kept: { kept, dropped, fresh }
     this.onPick = () => {}; // given the row chosen, and its place among the rows kept
     this.onWatch = () => {}; // given a variable's place and whether a change of it now stops the program
     const copy = document.createElement('button');
@@ -134,6 +135,7 @@ export class Variables {
   }
 
   clear() {
+    this.present = null;
     this.rows.replaceChildren();
     this.picked = null;
     this.reachable = null;
@@ -155,26 +157,44 @@ export class Variables {
     const { memory, consoleset_watched: { value: table } } = exports;
     const { rows, total, dropped } = traceOf(this.description, memory, table, this.seen);
     this.seen = total;
+    // While older rows are shown, the new ones are kept with the present's, to draw on the way back.
+    const present = this.present ?? this;
     if (dropped > 0) {
       // Rows went by that the ring no longer holds: what the table held is older than they, and the
       // ring's rows are the newest of all.
-      this.dropped += dropped + this.kept.length;
-      this.kept = [];
+      present.dropped += dropped + present.kept.length;
+      present.kept = [];
     }
-    this.kept.push(...rows);
-    this.fresh += rows.length;
-    const over = this.kept.length - this.most;
+    present.kept.push(...rows);
+    present.fresh += rows.length;
+    const over = present.kept.length - this.most;
     if (over > 0) {
-      this.kept.splice(0, over);
-      this.dropped += over;
+      present.kept.splice(0, over);
+      present.dropped += over;
     }
-    if (rows.length > 0 && !this.drawing && !this.holding) {
+    if (rows.length > 0 && !this.drawing && !this.holding && !this.present) {
       // At most five times a second while rows keep coming, as from a file: each draw costs as much
       // as the rows it puts in, and a run that fast shows a blur anyway.
       this.drawing = true;
       setTimeout(() => requestAnimationFrame(() => this.draw()), Math.max(0, this.drawn + 200 - performance.now()));
     }
     return ended ? 0 : new DataView(memory.buffer).getUint32(table, true); // the table's first word
+  }
+
+  // Shows `rows`, older than those kept, the first of them row `first` (from 0), in their place, until
+  // showPresent(); the rows the program records meanwhile are kept all the same.
+  showOlder(rows, first) {
+    this.present ??= { kept: this.kept, dropped: this.dropped, fresh: this.fresh };
+    Object.assign(this, { kept: rows, dropped: first, fresh: rows.length, partly: true, drawn: -Infinity });
+    this.draw(); // whole, at once
+  }
+
+  // Shows the rows kept again, after older ones.
+  showPresent() {
+    if (this.present) {
+      Object.assign(this, this.present, { partly: true, present: null, drawn: -Infinity });
+      this.draw();
+    }
   }
 
   // Draws the rows held back while `holding`.
@@ -243,9 +263,13 @@ export class Variables {
       }
       this.rows.append(made);
     }
-    this.notice.hidden = this.dropped === 0;
-    this.notice.textContent = `The ${this.most.toLocaleString('en')} newest rows are shown: ` +
-      `${this.dropped.toLocaleString('en')} older ${this.dropped === 1 ? 'row was' : 'rows were'} dropped.`;
+    this.notice.hidden = this.dropped === 0 && !this.present;
+    const count = (number) => number.toLocaleString('en');
+    this.notice.textContent = this.present
+      ? `Rows ${count(this.dropped + 1)} to ${count(this.dropped + this.kept.length)} are shown, found again ` +
+        'by running the dialogue again out of sight; Forward past the last comes back to the newest.'
+      : `The ${count(this.most)} newest rows are shown: ${count(this.dropped)} older ` +
+        `${this.dropped === 1 ? 'row was' : 'rows were'} dropped.`;
     if (!this.picked?.isConnected) {
       this.picked = null;
     }

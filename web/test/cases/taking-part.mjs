@@ -1,6 +1,10 @@
 // A learner takes part: predicts each step before it shows, goes back over the rows with the terminal
 // as it was, goes on from a row with another entry, and has the program stop when a variable changes.
-import { axe, open, origin, prompt, screen, test, typeLine, until, waitForScreen } from '../harness.mjs';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  axe, chooseFile, open, origin, prompt, scratch, screen, test, typeLine, until, waitForScreen,
+} from '../harness.mjs';
 import { posavgLines } from './stepping.mjs';
 import { lineOf, posavgRows, rowsAre, watched } from './watch.mjs';
 
@@ -275,4 +279,33 @@ test('taking part: a link made at row 12 with a breakpoint and predicting on rep
   // Continue goes on with the rest of the dialogue, to the breakpoint at the next positive entry.
   await page.click('#posavg .stepping .continue');
   await saysSo(page, 'posavg', `Stopped at line ${added}: positiveCount = 4, sum = 17, input = 6`);
+});
+
+test('taking part: Back from the oldest of the 2,000 rows kept runs posavg\'s file again out of sight to the ' +
+  'row before, with the terminal as that run shows it; Forward comes back to the rows kept', async (page) => {
+  const entries = Array.from({ length: 700 }, (_, index) => index + 1);
+  const file = join(scratch, 'seven-hundred.txt');
+  writeFileSync(file, `${entries.join('\n')}\n-99\n`);
+  await open(page, 'posavg');
+  await waitForScreen(page, prompt.trimEnd());
+  await chooseFile(page, 'posavg', file);
+  await waitForScreen(page, (text) => text.includes('Average of positive numbers: 350'), 'the average');
+  // Three declarations, three rows an entry and the -99's: 2,104, of which the first 104 were dropped.
+  const rows = posavgRows([...entries, -99]);
+  await rowsAre(page, 'posavg', rows.slice(104), []);
+  await page.evaluate(() => document.querySelector('#posavg .variables tbody tr td').scrollIntoView({ block: 'center' }));
+  await page.click('#posavg .variables tbody tr td');
+  const { counted, added } = posavgLines();
+  await saysSo(page, 'posavg', `Row 105 of 2104, line ${added}: positiveCount = 34, sum = 595, input = 34`);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.up('Alt');
+  await saysSo(page, 'posavg', `Row 104 of 2104, line ${counted}: positiveCount = 34, sum = 561, input = 34`);
+  await rowsAre(page, 'posavg', rows.slice(0, 104), []);
+  await waitForScreen(page, (text) => text === prompt.trimEnd(), 'the terminal as the run out of sight showed it');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.up('Alt');
+  await saysSo(page, 'posavg', `Row 105 of 2104, line ${added}: positiveCount = 34, sum = 595, input = 34`);
+  await rowsAre(page, 'posavg', rows.slice(104), []);
 });
