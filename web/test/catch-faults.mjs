@@ -1,7 +1,7 @@
 // Proves that the page's tests catch every fault of deliberate-faults.txt.
 // Each fault is applied in turn to a scratch copy: of the page's modules for
-// the faults that the Node tests of the link's format and the line mode must
-// catch, which run on the copy; of the tool that makes the page's copies, for
+// the faults that the Node tests of the link's format, the line mode and the
+// predictions must catch, which run on the copy; of the tool that makes the page's copies, for
 // those that its Node test must catch (it makes and builds its fixtures anew);
 // of a built site for those that a browser case must catch, which runs on that
 // site in one engine, several faults at once, each in a copy of its own. A
@@ -138,7 +138,7 @@ if (kind === 'page') {
   for (const file of ['package.json', ...readdirSync(web).filter((name) => /\.m?js$/.test(name))]) {
     cpSync(join(web, file), join(folder, file));
   }
-  const tests = kind === 'copy' ? ['watch-copy.test.mjs'] : ['linkformat.test.mjs', 'linemode.test.mjs'];
+  const tests = kind === 'copy' ? ['watch-copy.test.mjs'] : ['linkformat.test.mjs', 'linemode.test.mjs', 'predict.test.mjs'];
   for (const file of tests) {
     cpSync(join(web, 'test', file), join(folder, 'test', file));
   }
