@@ -198,9 +198,12 @@ export async function dialogueIn(name, shared) {
   return { typed: text.slice(end + 1), settings: checked(settings) };
 }
 
-// Hands out what was typed a piece at a time, each piece what the line mode took at once: a line with
-// its end, a line handed over by the end-of-input key, the interrupt key, and last the line being typed.
+// The pieces of what was typed, each what the line mode took at once: a line with its end, a line
+// handed over by the end-of-input key, the interrupt key, and last the line being typed.
+export const piecesOf = (typed) => typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
+
+// Hands out what was typed a piece at a time.
 export function replayOf(typed) {
-  const pieces = typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
+  const pieces = piecesOf(typed);
   return { next: () => pieces.shift() ?? null };
 }

@@ -14,15 +14,11 @@
 // kept, with the terminal as that run would have shown it; Forward past the last of them comes back to
 // the rows kept.
 import { rowsUpTo } from './console.js';
-import { replayOf } from './linkformat.js';
+import { piecesOf, replayOf } from './linkformat.js';
 
 // The keys, which the terminal never sees: Alt with the arrows that move along the table's rows.
 export const backKey = 'ArrowUp';
 export const forwardKey = 'ArrowDown';
-
-// The pieces of what was typed in a run, each what the line mode took at once: a line with its end, a
-// line handed over by the end-of-input key, the interrupt key, and last the line being typed.
-const piecesOf = (typed) => typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
 
 export class Timeline {
   // `section`'s Back, Forward, Go on from here and Put back what was typed, over the rows of
