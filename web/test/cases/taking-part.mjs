@@ -94,6 +94,9 @@ test('taking part: posavg predicted through its first entry, each row held back 
       throw new Error(`line ${line}: the fields hold ${JSON.stringify(asked.values)}, not ${JSON.stringify(before)}, ` +
         `or the focus is not on the first (${asked.focused})`);
     }
+    // The table draws new rows at most five times a second, a frame after they come: past that, the
+    // row must still be held back.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(resolve), 250)));
     if (await rowCount(page, 'posavg') !== rows) {
       throw new Error(`line ${line}: the table shows its row before the learner has answered`);
     }
