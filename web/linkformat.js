@@ -202,8 +202,8 @@ export async function dialogueIn(name, shared) {
 // handed over by the end-of-input key, the interrupt key, and last the line being typed.
 export const piecesOf = (typed) => typed.match(/[^\n\x03\x04]*[\n\x03\x04]|[^\n\x03\x04]+$/g) ?? [];
 
-// Hands out what was typed a piece at a time.
+// Hands out what was typed a piece at a time; `rest` gives what it has not handed out yet.
 export function replayOf(typed) {
   const pieces = piecesOf(typed);
-  return { next: () => pieces.shift() ?? null };
+  return { next: () => pieces.shift() ?? null, rest: () => pieces.join('') };
 }

@@ -215,7 +215,8 @@ export class Timeline {
     const { typed, fromFile } = terminal.record();
     const pieces = fromFile ? [] : piecesOf(typed);
     const file = fromFile ? terminal.file : null;
-    this.dropped = pieces.slice(row.taken);
+    // Dropped: what was typed after the row, and what a link's replay has not typed yet.
+    this.dropped = [...pieces.slice(row.taken), ...piecesOf(terminal.replay?.rest?.() ?? '')];
     this.replaying = true;
     this.present();
     stepping.untilRow = number + 1;

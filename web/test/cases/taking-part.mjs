@@ -279,9 +279,25 @@ test('taking part: a link made at row 12 with a breakpoint and predicting on rep
   if (set.join() !== 'true,true') {
     throw new Error(`opened from the link, the breakpoint and the switch say ${set.join(', ')}`);
   }
-  // Continue goes on with the rest of the dialogue, to the breakpoint at the next positive entry.
-  await page.click('#posavg .stepping .continue');
-  await saysSo(page, 'posavg', `Stopped at line ${added}: positiveCount = 4, sum = 17, input = 6`);
+  // Gone on from row 5, what the link holds after it, typed by its replay (8, -3, 4) or not yet (6), is
+  // a click away: put back, it gives the rows of the whole dialogue again, stopping at the breakpoint.
+  await inView('#posavg .variables tbody tr:nth-child(5) td');
+  await page.click('#posavg .variables tbody tr:nth-child(5) td');
+  await inView('#posavg .stepping .go-on');
+  await page.click('#posavg .stepping .go-on');
+  await saysSo(page, 'posavg', `Stopped at line ${added}: positiveCount = 1, sum = 0, input = 5`);
+  await rowsAre(page, 'posavg', rows.slice(0, 5), [added]);
+  for (const button of ['put-back', 'continue']) {
+    await inView(`#posavg .stepping .${button}`);
+    await page.click(`#posavg .stepping .${button}`);
+  }
+  // On through the breakpoint at each positive entry to the last prompt.
+  for (const sum of [5, 13, 17]) {
+    await until(`the stop before sum ${sum} grows`, async () => (await said(page, 'posavg')).includes(`sum = ${sum},`));
+    await page.click('#posavg .stepping .continue');
+  }
+  await waitForScreen(page, `${shown}${prompt}`.trimEnd());
+  await rowsAre(page, 'posavg', rows, [lineOf('posavg', 'readWhole(input)')]);
 });
 
 test('taking part: Back from the oldest of the 2,000 rows kept runs posavg\'s file again out of sight to the ' +
