@@ -1,0 +1,38 @@
+// How the page compiles a program's Main.cpp into a module it can run: with the npm package
+// @yowasp/clang (Clang and LLD built for WebAssembly, targeting WASI) and the options below, the same
+// in a browser and under Node. The options are those of the programs' own build, less what only
+// the build's tools add: the same language, no exceptions (WASI's C++ library has none), the same
+// stack, placed first, and the module stripped; an optimised compile, as the page needs no debugging.
+export const compileOptions = ['-std=c++20', '-O2', '-fno-exceptions'];
+export const linkOptions = ['-Wl,--stack-first', '-Wl,-z,stack-size=65536', '-Wl,--strip-all'];
+
+// Thrown where the compiler refuses a file: its messages, as clang writes them.
+export class CompileError extends Error {
+  constructor(messages) {
+    super(messages);
+    this.messages = messages;
+  }
+}
+
+// The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function), and
+// the compiler's messages (its warnings); throws CompileError with them where it fails.
+export async function compiledModule(runClang, text) {
+  const decoder = new TextDecoder();
+  let messages = '';
+  const stderr = (bytes) => {
+    if (bytes) {
+      messages += decoder.decode(bytes, { stream: true });
+    }
+  };
+  let files;
+  try {
+    files = await runClang(['clang++', ...compileOptions, ...linkOptions, 'Main.cpp', '-o', 'main.wasm'],
+      { 'Main.cpp': text }, { stderr });
+  } catch (error) {
+    if (typeof error?.code === 'number') {
+      throw new CompileError(messages || `the compiler ended with status ${error.code}`);
+    }
+    throw error;
+  }
+  return { module: files['main.wasm'], messages };
+}
