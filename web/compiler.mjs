@@ -14,6 +14,31 @@ export class CompileError extends Error {
   }
 }
 
+// What clang prints of main's declaration in `text`, a Main.cpp, as JSON (copying.mjs's mainIn reads
+// it); throws CompileError with the compiler's messages where it cannot read the file.
+export async function syntaxTreeOfMain(runClang, text) {
+  const decoder = new TextDecoder();
+  let dump = '';
+  let messages = '';
+  try {
+    await runClang(['clang++', '-std=c++20', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang',
+      '-ast-dump-filter=main', 'Main.cpp'], { 'Main.cpp': text }, {
+      stdout: (bytes) => {
+        dump += bytes ? decoder.decode(bytes, { stream: true }) : '';
+      },
+      stderr: (bytes) => {
+        messages += bytes ? new TextDecoder().decode(bytes) : '';
+      },
+    });
+  } catch (error) {
+    if (typeof error?.code === 'number') {
+      throw new CompileError(messages || `the compiler ended with status ${error.code}`);
+    }
+    throw error;
+  }
+  return dump;
+}
+
 // The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function), and
 // the compiler's messages (its warnings); throws CompileError with them where it fails.
 export async function compiledModule(runClang, text) {
