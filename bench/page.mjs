@@ -10,18 +10,14 @@
 // Each run is a fresh browser context; the two pages take turns, so that a busy moment of the
 // machine falls on both.
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import {
-  chooseFile, ended, entriesOf, posavgModel, prompt, serve, top, until, waitForScreen,
-} from '../web/test/harness.mjs';
+import { chooseFile, serve, top, waitForScreen } from '../web/test/harness.mjs';
+import { chromium, millionEntries, openPosavg, ways } from './posavg-page.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
-const puppeteer = (await import(createRequire(join(top, 'web', 'package.json')).resolve('puppeteer-core'))).default;
 const site = join(top, 'build', 'web', 'site');
-const scratch = mkdtempSync(join(tmpdir(), 'consoleset-bench-page-'));
+const { scratch, input, wanted } = millionEntries('page');
 // The page as it was before it watched: the download's module in place of the page's copy.
 const plain = join(scratch, 'plain');
 cpSync(site, plain, { recursive: true });
@@ -31,34 +27,15 @@ execFileSync('wasm-opt', [join(top, 'build', 'web', 'bin', 'posavg.wasm'), '--as
   'wasi_snapshot_preview1.sched_yield', '-O3', '--one-caller-inline-max-function-size=20',
   '-o', join(plain, 'bin', 'asyncify', 'posavg.wasm')]);
 
-const entries = entriesOf(1000000, 4242);
-const input = join(scratch, 'million.txt');
-writeFileSync(input, `${entries.join('\n')}\n-99\n`);
-const wanted = `${prompt}${posavgModel(entries)}\n${ended('posavg')}`;
-
-const browser = await puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox'] });
+const browser = await chromium();
 const servers = { watched: await serve(site), plain: await serve(plain) };
-const ways = ['promise integration', 'Asyncify'];
 const times = Object.fromEntries(ways.map((way) => [way, { watched: [], plain: [] }]));
 try {
   for (let run = 0; run < runs; ++run) {
     const turns = ways.flatMap((way) => (run % 2 === 0 ? ['watched', 'plain'] : ['plain', 'watched'])
       .map((kind) => [way, kind]));
     for (const [way, kind] of turns) {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      if (way === 'Asyncify') {
-        await page.evaluateOnNewDocument(() => {
-          delete WebAssembly.Suspending;
-          delete WebAssembly.promising;
-        });
-      }
-      page.on('pageerror', (error) => console.error(kind, error.message));
-      await page.goto(`${servers[kind].origin}/index.html#posavg`);
-      await (await page.waitForSelector('#posavg .start')).click();
-      await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
-      await waitForScreen(page, prompt.trimEnd());
+      const { context, page } = await openPosavg(browser, servers[kind].origin, way, kind);
       const start = performance.now();
       await chooseFile(page, 'posavg', input);
       await waitForScreen(page, wanted, 'the result', 300);

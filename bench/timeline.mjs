@@ -5,44 +5,20 @@
 // row (the goal: within 1.5 times the run itself). Prints the median of each.
 //
 //     node bench/timeline.mjs [runs]      after `cmake --preset web && cmake --build --preset web`
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import {
-  chooseFile, ended, entriesOf, posavgModel, prompt, serve, top, until, waitForScreen,
-} from '../web/test/harness.mjs';
+import { chooseFile, serve, top, until, waitForScreen } from '../web/test/harness.mjs';
+import { chromium, millionEntries, openPosavg, ways } from './posavg-page.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const puppeteer = (await import(createRequire(join(top, 'web', 'package.json')).resolve('puppeteer-core'))).default;
 const site = join(top, 'build', 'web', 'site');
-const scratch = mkdtempSync(join(tmpdir(), 'consoleset-bench-timeline-'));
-const entries = entriesOf(1000000, 4242);
-const input = join(scratch, 'million.txt');
-writeFileSync(input, `${entries.join('\n')}\n-99\n`);
-const wanted = `${prompt}${posavgModel(entries)}\n${ended('posavg')}`;
-
-const browser = await puppeteer.launch({ browser: 'chrome', executablePath: '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox'] });
+const { input, wanted } = millionEntries('timeline');
+const browser = await chromium();
 const server = await serve(site);
-const ways = ['promise integration', 'Asyncify'];
 const times = Object.fromEntries(ways.map((way) => [way, { run: [], back: [], again: [] }]));
 try {
   for (let run = 0; run < runs; ++run) {
     for (const way of ways) {
-      const context = await browser.createBrowserContext();
-      const page = await context.newPage();
-      if (way === 'Asyncify') {
-        await page.evaluateOnNewDocument(() => {
-          delete WebAssembly.Suspending;
-          delete WebAssembly.promising;
-        });
-      }
-      page.on('pageerror', (error) => console.error(way, error.message));
-      await page.goto(`${server.origin}/index.html#posavg`);
-      await (await page.waitForSelector('#posavg .start')).click();
-      await until('the terminal', () => page.evaluate(() => Boolean(window.consoleset?.running)));
-      await waitForScreen(page, prompt.trimEnd());
+      const { context, page } = await openPosavg(browser, server.origin, way, way);
       const start = performance.now();
       await chooseFile(page, 'posavg', input);
       await waitForScreen(page, wanted, 'the result', 300);
