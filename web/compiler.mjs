@@ -14,50 +14,40 @@ export class CompileError extends Error {
   }
 }
 
-// What clang prints of main's declaration in `text`, a Main.cpp, as JSON (copying.mjs's mainIn reads
-// it); throws CompileError with the compiler's messages where it cannot read the file.
-export async function syntaxTreeOfMain(runClang, text) {
+// Runs clang++ with `args` on `text` as Main.cpp, its standard output to `stdout`; gives the files it
+// leaves and its messages, or throws CompileError with them where it fails.
+async function clang(runClang, args, text, stdout = () => {}) {
   const decoder = new TextDecoder();
-  let dump = '';
   let messages = '';
+  const stderr = (bytes) => {
+    messages += bytes ? decoder.decode(bytes, { stream: true }) : '';
+  };
   try {
-    await runClang(['clang++', '-std=c++20', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang',
-      '-ast-dump-filter=main', 'Main.cpp'], { 'Main.cpp': text }, {
-      stdout: (bytes) => {
-        dump += bytes ? decoder.decode(bytes, { stream: true }) : '';
-      },
-      stderr: (bytes) => {
-        messages += bytes ? new TextDecoder().decode(bytes) : '';
-      },
-    });
+    const files = await runClang(['clang++', ...args, 'Main.cpp'], { 'Main.cpp': text }, { stdout, stderr });
+    return { files, messages };
   } catch (error) {
     if (typeof error?.code === 'number') {
       throw new CompileError(messages || `the compiler ended with status ${error.code}`);
     }
     throw error;
   }
+}
+
+// What clang prints of main's declaration in `text`, a Main.cpp, as JSON (copying.mjs's mainIn reads
+// it); throws CompileError with the compiler's messages where it cannot read the file.
+export async function syntaxTreeOfMain(runClang, text) {
+  const decoder = new TextDecoder();
+  let dump = '';
+  await clang(runClang, ['-std=c++20', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang', '-ast-dump-filter=main'],
+    text, (bytes) => {
+      dump += bytes ? decoder.decode(bytes, { stream: true }) : '';
+    });
   return dump;
 }
 
 // The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function), and
 // the compiler's messages (its warnings); throws CompileError with them where it fails.
 export async function compiledModule(runClang, text) {
-  const decoder = new TextDecoder();
-  let messages = '';
-  const stderr = (bytes) => {
-    if (bytes) {
-      messages += decoder.decode(bytes, { stream: true });
-    }
-  };
-  let files;
-  try {
-    files = await runClang(['clang++', ...compileOptions, ...linkOptions, 'Main.cpp', '-o', 'main.wasm'],
-      { 'Main.cpp': text }, { stderr });
-  } catch (error) {
-    if (typeof error?.code === 'number') {
-      throw new CompileError(messages || `the compiler ended with status ${error.code}`);
-    }
-    throw error;
-  }
+  const { files, messages } = await clang(runClang, [...compileOptions, ...linkOptions, '-o', 'main.wasm'], text);
   return { module: files['main.wasm'], messages };
 }
