@@ -54,28 +54,25 @@ export class Timeline {
     this.forwardButton.addEventListener('click', () => this.forward());
     this.goOnButton.addEventListener('click', () => this.goOn());
     this.putBackButton.addEventListener('click', () => this.putBack());
+    // Their keys, taken before the terminal sees them; Step's and Continue's keys, and End in the
+    // table, come back to the present, as Step and Continue do, and a key typed at the terminal.
     section.addEventListener('keydown', (event) => {
-      if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey ||
-        (event.key !== backKey && event.key !== forwardKey)) {
-        return;
-      }
-      event.preventDefault();
-      event.stopPropagation();
-      if (event.key === backKey) {
-        this.back();
-      } else {
-        this.forward();
-      }
-    }, true);
-    // Step and Continue come back to the present first; so does a key typed at the terminal.
-    for (const going of bar.querySelectorAll('.step, .continue')) {
-      going.addEventListener('click', () => this.present(), true);
-    }
-    section.addEventListener('keydown', (event) => {
-      if (event.key === 'F10' || event.key === 'F8' || event.key === 'End' && event.target.closest?.('tbody')) {
+      const alone = !event.ctrlKey && !event.metaKey && !event.shiftKey;
+      if (alone && event.altKey && (event.key === backKey || event.key === forwardKey)) {
+        event.preventDefault();
+        event.stopPropagation();
+        if (event.key === backKey) {
+          this.back();
+        } else {
+          this.forward();
+        }
+      } else if (event.key === 'F10' || event.key === 'F8' || (event.key === 'End' && event.target.closest?.('tbody'))) {
         this.present();
       }
     }, true);
+    for (const going of bar.querySelectorAll('.step, .continue')) {
+      going.addEventListener('click', () => this.present(), true);
+    }
     terminal.onPresent = () => this.present();
     variables.onPick = (row, index) => this.show(index);
   }
