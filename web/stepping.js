@@ -7,7 +7,7 @@
 //
 // A stop is brought into view on every layout: the line marked and what the bar says, and on a phone,
 // where the bar stays at the foot of the screen with the line's text, the terminal's last line.
-import { rowOf } from './watched.js';
+import { heldText, rowOf } from './watched.js';
 
 const touchScreen = matchMedia('(pointer: coarse)');
 
@@ -163,14 +163,12 @@ export class Stepping {
     }
     this.source.mark(line);
     const { variables } = this.description;
-    const held = variables.map(({ name }, index) => (values[index] === '' ? null
-      : `${name} = ${values[index]}`)).filter(Boolean);
     // After Continue, a change of a variable watched is said, from what to what.
     const changes = this.byStep || !ran ? [] : variables.map(({ name }, index) => (this.watching >> index & 1) === 1 &&
       ran.values[index] !== values[index] ? `${name} changed from ${ran.values[index] || 'nothing'} to ${values[index]}`
       : null).filter(Boolean);
     this.say(`Stopped at line ${line}${changes.length > 0 ? ` after ${changes.join(' and ')}` : ''}` +
-      `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+      `${heldText(this.description, values)}`);
     this.showLine(line);
     this.reveal(line);
     return going;

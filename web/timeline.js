@@ -15,6 +15,7 @@
 // the rows kept.
 import { rowsUpTo } from './console.js';
 import { piecesOf, replayOf } from './linkformat.js';
+import { heldText } from './watched.js';
 
 // The keys, which the terminal never sees: Alt with the arrows that move along the table's rows.
 export const backKey = 'ArrowUp';
@@ -166,7 +167,7 @@ export class Timeline {
 
   // Shows the row at `index` among those kept: its line, its values and the terminal as it was then.
   show(index) {
-    const { variables, description = variables.description } = this;
+    const { variables } = this;
     const row = variables.kept[index];
     if (!row || index >= this.shown) {
       return;
@@ -177,12 +178,10 @@ export class Timeline {
     this.terminal.view(row.shown, this.given);
     this.section.classList.add('in-the-past');
     this.goOnButton.hidden = false;
-    const held = description.variables.map(({ name }, at) => (row.values[at] === '' ? null
-      : `${name} = ${row.values[at]}`)).filter(Boolean);
     const { present } = variables;
     const total = present ? present.dropped + present.kept.length : variables.dropped + this.shown;
     this.stepping.sayOnly(`Row ${variables.dropped + index + 1} of ${total}, line ${row.line}` +
-      `${held.length > 0 ? `: ${held.join(', ')}` : ''}`);
+      `${heldText(variables.description, row.values)}`);
   }
 
   // Back to the present: the terminal as it is, no row chosen, and the bar saying what it said.

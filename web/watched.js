@@ -13,6 +13,14 @@ export function rowOf(description, memory, table) {
   return { line: view.getUint32(table, true), values };
 }
 
+// The values that `values` gives of the variables declared by then, as a stop or a row says them after
+// its line: ': positiveCount = 1, sum = 5', or nothing when none is.
+export function heldText(description, values) {
+  const held = description.variables.map(({ name }, index) => (values[index] === '' ? null
+    : `${name} = ${values[index]}`)).filter(Boolean);
+  return held.length > 0 ? `: ${held.join(', ')}` : '';
+}
+
 // The rows of the trace that the program recorded after the first `from` rows (each the line that ran,
 // which variables it changed, every value as text, '' for a variable not declared by then, how much
 // the terminal had shown by then and how many pieces of input the program had begun to read), and
