@@ -141,15 +141,41 @@ function unable(section, words) {
 
 let terminal = null;
 const wired = new Map(); // each wired program's table of variables and its stepping
+const connected = new Set(); // the programs whose keys, files, links and Run it again are wired
+const shownSources = new Map(); // each program's source as shown: source.js's view, or the editor
+const changes = new Map(); // each program's Changing (changing.js), once its source has shown
 
 // Each program's source and the description of its variables, shown once the page is drawn (source.js).
 const sources = new Map();
 const showSource = (section, name) => {
   if (!sources.has(name)) {
-    sources.set(name, import('./source.js').then(({ loadSource }) => loadSource(section, name)));
+    sources.set(name, import('./source.js').then(async ({ loadSource }) => {
+      const shown = await loadSource(section, name);
+      shownSources.set(name, shown.source);
+      offerChanging(section, name, shown.description);
+      return shown;
+    }));
   }
   return sources.get(name);
 };
+
+// "Change this program" above the source (changing.js), once it has shown; a change kept from before
+// opens the editor at once. Where the original text cannot be fetched, the source stays as it is.
+async function offerChanging(section, name, description) {
+  try {
+    const [{ Changing }, original] = await Promise.all([import('./changing.js'), fetch(`source/${name}.cpp`)
+      .then((response) => (response.ok ? response.text() : Promise.reject(new Error(String(response.status)))))]);
+    changes.set(name, new Changing(section, name, original, description, {
+      useSource: (editor) => useSource(name, editor),
+      rewire: (version) => {
+        const { classes } = wired.get(name);
+        wire(section, name, version, shownSources.get(name), classes);
+      },
+    }));
+  } catch {
+    // the source stays as it is shown
+  }
+}
 
 // Opening the terminal goes in steps, each a task of its own, between which the page answers a tap or
 // a key: one long task would keep them waiting.
@@ -236,7 +262,8 @@ async function open(byPerson) {
   }
   if (!terminal) {
     await step();
-    terminal ??= new Console(compile, section.querySelector('.terminal'));
+    // A changed program runs the module compiled from it (changing.js), the others the build's.
+    terminal ??= new Console((asked) => changes.get(asked)?.module ?? compile(asked), section.querySelector('.terminal'));
   }
   await step();
   await terminal.attach(section.querySelector('.terminal'), step);
@@ -244,7 +271,8 @@ async function open(byPerson) {
   if (name !== chosen()) {
     return;
   }
-  if (!wired.has(name)) {
+  if (!connected.has(name)) {
+    connected.add(name);
     wireKeys(section, terminal);
     wireFiles(section, terminal, name);
     wireLinks(section, terminal, name, () => wired.get(name).settings());
@@ -254,32 +282,11 @@ async function open(byPerson) {
       setTimeout(() => typeHere(section));
       terminal.run(name);
     });
-    const variables = new Variables(section, name, description, copyText);
-    const stepping = new Stepping(section, description, source, () => terminal.run(name), terminal);
-    const predicting = new Predicting(section, description, variables);
-    const timeline = new Timeline(section, name, { variables, stepping, source, terminal });
-    stepping.onStepped = (line, before, after) => predicting.ask(line, before, after);
-    variables.onWatch = (index, on) => stepping.setWatching(index, on);
-    // What the stepping is set to, for a link; and set so from one.
-    const settings = () => ({
-      row: timeline.index === null ? null : variables.dropped + timeline.index, breakpoints: source.breakpoints(),
-      watching: variables.watched().map((index) => description.variables[index].name), predict: predicting.on,
-    });
-    const setTo = ({ row, breakpoints, watching, predict }) => {
-      for (const line of breakpoints) {
-        source.setBreakpoint(line, true);
-      }
-      description.variables.forEach(({ name: variable }, index) => {
-        if (watching.includes(variable)) {
-          variables.watch(index, true);
-        }
-      });
-      predicting.turn(predict);
-      stepping.untilRow = row === null ? 0 : row + 1;
-    };
-    wired.set(name, { variables, stepping, predicting, timeline, settings, setTo });
   }
-  const { variables, stepping, predicting, timeline } = wired.get(name);
+  if (!wired.has(name)) {
+    wire(section, name, description, shownSources.get(name) ?? source,
+      { Variables, Stepping, Timeline, Predicting, copyText });
+  }
   section.querySelector('.controls').hidden = false;
   await step();
   const touch = touchTyping(terminal, section);
@@ -293,45 +300,126 @@ async function open(byPerson) {
     section.querySelector(asked === 'step' ? '.stepping .step' : '.stepping .continue').focus();
   }
   const status = section.querySelector('.status');
+  // The program's wiring as it is when the terminal asks: a changed version is wired anew.
+  const now = () => wired.get(name);
+  terminal.prepare = (asking) => changes.get(asking)?.prepare() ?? null;
   terminal.onStart = (_, file) => {
     if (!file) {
       status.textContent = '';
     }
+    const { timeline, predicting, variables, source: shown } = now();
     timeline.started();
     predicting.started();
     variables.clear();
-    source.mark(0);
-    source.pick(0);
+    shown.mark(0);
+    shown.pick(0);
   };
-  terminal.onBegin = (exports) => stepping.begin(exports);
+  terminal.onBegin = (exports) => now().stepping.begin(exports);
   // Each time the program goes on, its table is told how much the terminal has shown and how many
   // lines it has begun to read, which each row records.
-  terminal.onResume = (exports) => stepping.tell(exports, terminal.shownSize, terminal.lineMode.begun);
+  terminal.onResume = (exports) => now().stepping.tell(exports, terminal.shownSize, terminal.lineMode.begun);
   // Each time the program waits, its rows so far, and its read is marked in the source.
   terminal.onWait = (exports) => {
+    const { variables, stepping, source: shown } = now();
     const line = variables.add(exports, false);
-    source.mark(line);
+    shown.mark(line);
     stepping.waits(line);
   };
   // Stopped before a line: its rows so far, and the line marked and said.
   terminal.onStop = (exports) => {
+    const { variables, stepping } = now();
     variables.add(exports, false);
     return stepping.stopped(exports);
   };
   // A program the browser stopped (a trap) is said beside the terminal too, which shows its output.
   terminal.onEnd = (ended, outcome, exports) => {
+    const { variables, stepping, predicting, source: shown } = now();
     if (outcome.failure) {
       status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
     }
     predicting.cancel();
-    source.mark(exports ? variables.add(exports, true) : 0);
+    shown.mark(exports ? variables.add(exports, true) : 0);
     stepping.ended(ended);
   };
-  stepping.stopAtFirst = asked === 'step';
+  now().stepping.stopAtFirst = asked === 'step';
   if (replay?.settings) {
-    wired.get(name).setTo(replay.settings); // a link's, which the replay goes to
+    now().setTo(replay.settings); // a link's, which the replay goes to
   }
   await terminal.run(name, null, replay);
+}
+
+// The table of variables, the stepping, the predictions and the timeline of program `name` in
+// `section`, for the version that `description` describes, beside `source` (source.js's view or the
+// editor); where the program was wired for another version, that wiring goes, and what the learner set
+// (breakpoints, watches, predicting, a stop asked for) is carried over.
+function wire(section, name, description, source, classes) {
+  const { Variables, Stepping, Timeline, Predicting, copyText } = classes;
+  const before = wired.get(name);
+  if (before) {
+    before.gone.abort();
+    const bar = section.querySelector('.stepping');
+    bar.replaceWith(bar.cloneNode(false));
+    stepBar(section);
+    const box = section.querySelector('.variables');
+    box.replaceWith(box.cloneNode(false));
+  }
+  const gone = new AbortController();
+  const variables = new Variables(section, name, description, copyText);
+  const stepping = new Stepping(section, description, source, () => terminal.run(name), terminal, gone.signal);
+  const predicting = new Predicting(section, description, variables);
+  const timeline = new Timeline(section, name, { variables, stepping, source, terminal, signal: gone.signal });
+  stepping.onStepped = (line, before, after) => predicting.ask(line, before, after);
+  variables.onWatch = (index, on) => stepping.setWatching(index, on);
+  if (description.unfit) {
+    const said = document.createElement('p');
+    said.className = 'unfit';
+    said.textContent = `The table cannot follow this version of ${name}, which runs without it: line ` +
+      `${description.unfit.line}: ${description.unfit.message}.`;
+    section.querySelector('.variables').prepend(said);
+  }
+  // What the stepping is set to, for a link; and set so from one.
+  const settings = () => ({
+    row: timeline.index === null ? null : variables.dropped + timeline.index,
+    breakpoints: wiring.source.breakpoints(),
+    watching: variables.watched().map((index) => description.variables[index].name), predict: predicting.on,
+  });
+  const setTo = ({ row, breakpoints, watching, predict }) => {
+    for (const line of breakpoints) {
+      wiring.source.setBreakpoint(line, true);
+    }
+    description.variables.forEach(({ name: variable }, index) => {
+      if (watching.includes(variable)) {
+        variables.watch(index, true);
+      }
+    });
+    predicting.turn(predict);
+    stepping.untilRow = row === null ? 0 : row + 1;
+  };
+  const wiring = { variables, stepping, predicting, timeline, settings, setTo, source, gone, classes, description };
+  wired.set(name, wiring);
+  if (before) {
+    const { breakpoints, watching, predict } = before.settings();
+    setTo({ row: null, breakpoints, watching, predict });
+    stepping.stopAtFirst = before.stepping.stopAtFirst;
+    stepping.untilRow = before.stepping.untilRow;
+  }
+  return wiring;
+}
+
+// The editor in place of program `name`'s source view, for the stepping too: its breakpoints carried.
+function useSource(name, editor) {
+  const breakpoints = shownSources.get(name)?.breakpoints() ?? [];
+  shownSources.set(name, editor);
+  const wiring = wired.get(name);
+  if (wiring) {
+    wiring.source = editor;
+    wiring.stepping.source = editor;
+    wiring.timeline.source = editor;
+    editor.onToggle = (line, on) => wiring.stepping.setBreakpoint(line, on);
+  }
+  for (const line of breakpoints) {
+    editor.setBreakpoint(line, true);
+  }
 }
 
 // Puts the keyboard where `section`'s dialogue is typed: the terminal, or on a touch screen its field.

@@ -12,9 +12,12 @@
 // all of it for use offline, named for this build's contents.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync }
+  from 'node:fs';
 import { basename, dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { constants, gzipSync } from 'node:zlib';
+import { buildSync } from 'esbuild';
 import hljs from 'highlight.js/lib/core';
 import cpp from 'highlight.js/lib/languages/cpp';
 
@@ -36,7 +39,8 @@ const escaped = (text) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').
 rmSync(site, { recursive: true, force: true });
 for (const file of ['style.css', 'favicon.svg', 'manifest.webmanifest', 'app.js', 'suspend.js', 'console.js',
   'linemode.js', 'keys.js', 'files.js', 'links.js', 'linkformat.js', 'variables.js', 'watched.js', 'source.js',
-  'stepping.js', 'timeline.js', 'predict.js', 'watch.css']) {
+  'stepping.js', 'timeline.js', 'predict.js', 'watch.css', 'editor.js', 'changing.js', 'compile-worker.js',
+  'compiler-loader.js', 'compiler.mjs', 'copying.mjs']) {
   copy(join(here, file), join(site, file));
 }
 
@@ -67,6 +71,57 @@ for (const [name, files] of Object.entries(vendored)) {
     copy(join(packages, name, from), join(site, 'vendor', to));
   }
 }
+// The editor a learner changes a program in: CodeMirror's packages, bundled into one module here, and
+// their licences (each package's is the same MIT licence, by the same authors).
+buildSync({
+  entryPoints: [join(here, 'editor-parts.mjs')], bundle: true, format: 'esm', minify: true, legalComments: 'none',
+  outfile: join(site, 'vendor/codemirror/editor.js'), logLevel: 'warning',
+});
+copy(join(packages, '@codemirror/view/LICENSE'), join(site, 'vendor/codemirror/LICENSE'));
+for (const name of ['@lezer/common/LICENSE', 'style-mod/LICENSE', 'w3c-keyname/LICENSE', 'crelt/LICENSE',
+  '@marijn/find-cluster-break/LICENSE']) {
+  if (existsSync(join(packages, name))) {
+    copy(join(packages, name), join(site, 'vendor/codemirror', `LICENSE-${name.split('/').slice(-2, -1)[0]}`));
+  }
+}
+
+// The page's compiler (compile-worker.js), fetched only when a learner runs a changed program: the
+// package's files gzipped, whatever the host serves them as, and unpacked in the page; with binaryen,
+// for the Asyncify pass. Packing them takes a while, so the packed files are kept beside the site,
+// by the packages' versions, for the next build.
+const packedFolder = join(dirname(site), 'packed-compiler');
+const packageVersion = (name) => JSON.parse(readFileSync(join(packages, name, 'package.json'), 'utf8')).version;
+const packed = (from, name) => {
+  const kept = join(packedFolder, `${name}-${createHash('sha256').update(from).update(String(statSync(from).size))
+    .update(String(statSync(from).mtimeMs)).digest('hex').slice(0, 16)}.gz`);
+  if (!existsSync(kept)) {
+    mkdirSync(packedFolder, { recursive: true });
+    writeFileSync(`${kept}.part`, gzipSync(readFileSync(from), { level: constants.Z_BEST_COMPRESSION }));
+    renameSync(`${kept}.part`, kept);
+  }
+  return kept;
+};
+const compilerFiles = [];
+for (const file of ['llvm.core.wasm', 'llvm.core2.wasm', 'llvm.core3.wasm', 'llvm.core4.wasm', 'llvm-resources.tar']) {
+  const to = join(site, 'vendor/clang', `${file}.gz`);
+  copy(packed(join(packages, '@yowasp/clang/gen', file), file), to);
+  compilerFiles.push({ name: file, size: statSync(to).size });
+}
+copy(join(packages, '@yowasp/clang/gen/bundle.js'), join(site, 'vendor/clang/bundle.js'));
+const binaryenTo = join(site, 'vendor/binaryen/index.js.gz');
+copy(packed(join(packages, 'binaryen/index.js'), 'binaryen.js'), binaryenTo);
+copy(join(packages, 'binaryen/LICENSE'), join(site, 'vendor/binaryen/LICENSE'));
+const compilerVersion = createHash('sha256').update(JSON.stringify([packageVersion('@yowasp/clang'),
+  packageVersion('binaryen'), compilerFiles])).digest('hex').slice(0, 16);
+writeFileSync(join(site, 'compiler.json'), `${JSON.stringify({
+  cache: `consoleset-compiler-${compilerVersion}`, version: packageVersion('@yowasp/clang'), files: compilerFiles,
+  total: compilerFiles.reduce((sum, { size }) => sum + size, 0),
+  asyncify: { name: 'vendor/binaryen/index.js', size: statSync(binaryenTo).size },
+}, null, 2)}\n`);
+// Fetched only when asked, the compiler is kept in a cache of its own, not the site's; the list of
+// its files, compiler.json, is the site's.
+const fetchedWhenAsked = (file) => file.startsWith('vendor/clang/') || file.startsWith('vendor/binaryen/');
+
 // Most of xterm.js runs when the terminal opens. Marked so, Chromium compiles all of its functions
 // ahead, while the module is fetched, rather than each at its first call once the person has asked
 // for the terminal: the prompt shows a sixth sooner (a magic comment, which other browsers ignore).
@@ -129,7 +184,7 @@ const sections = programs.map(({ name, description }) => `    <section id="${nam
       <div class="variables" role="region" aria-label="${name}'s variables" tabindex="0"></div>
       <div class="side">
         <div class="stepping"></div>
-        <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="code-box"></div></details>
+        <details class="source" open><summary>Source: ${name}/Main.cpp</summary><div class="changing"></div><div class="code-box"></div></details>
       </div></div>
       <details class="manual" open>
         <summary>Manual page</summary>
@@ -223,6 +278,7 @@ function sourceView(name) {
 mkdirSync(join(site, 'source'));
 for (const { name } of programs) {
   writeFileSync(join(site, 'source', `${name}.html`), sourceView(name));
+  copy(join(top, name, 'Main.cpp'), join(site, 'source', `${name}.cpp`)); // what a learner changes
   const { variables, reads, lines, trace } = JSON.parse(readFileSync(join(programsFolder, `${name}.json`), 'utf8'));
   const missing = variables.find((variable) => !meanings[name]?.[variable.name]);
   if (missing) {
@@ -262,7 +318,9 @@ const version = contents.digest('hex').slice(0, 16);
 const modules = (folder) => files.filter((file) => dirname(file) === folder);
 const worker = readFileSync(join(here, 'sw.js'), 'utf8')
   .replace("'<version>'", JSON.stringify(version))
-  .replace("['<files>']", JSON.stringify(['./', ...files.filter((file) => !file.startsWith('bin/'))], null, 2))
+  .replace("'<compiler>'", JSON.stringify(`consoleset-compiler-${compilerVersion}`))
+  .replace("['<files>']", JSON.stringify(['./', ...files.filter((file) => !file.startsWith('bin/') &&
+    !fetchedWhenAsked(file))], null, 2))
   .replace("['<promising>']", JSON.stringify(modules('bin'), null, 2))
   .replace("['<asyncify>']", JSON.stringify(modules('bin/asyncify'), null, 2));
 writeFileSync(join(site, 'sw.js'), worker);

@@ -5,6 +5,8 @@
 // stack, placed first, and the module stripped; an optimised compile, as the page needs no debugging.
 export const compileOptions = ['-std=c++20', '-O2', '-fno-exceptions'];
 export const linkOptions = ['-Wl,--stack-first', '-Wl,-z,stack-size=65536', '-Wl,--strip-all'];
+// A copy that records the trace (copying.mjs) gives the page its table, as the build's copies do.
+export const watchedOptions = ['-Wl,--export=consoleset_watched'];
 
 // Thrown where the compiler refuses a file: its messages, as clang writes them.
 export class CompileError extends Error {
@@ -45,9 +47,25 @@ export async function syntaxTreeOfMain(runClang, text) {
   return dump;
 }
 
-// The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function), and
-// the compiler's messages (its warnings); throws CompileError with them where it fails.
-export async function compiledModule(runClang, text) {
-  const { files, messages } = await clang(runClang, [...compileOptions, ...linkOptions, '-o', 'main.wasm'], text);
+// The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function) and
+// `more` options, and the compiler's messages (its warnings); throws CompileError with them where it
+// fails.
+export async function compiledModule(runClang, text, more = []) {
+  const { files, messages } = await clang(runClang, [...compileOptions, ...linkOptions, ...more, '-o', 'main.wasm'],
+    text);
   return { module: files['main.wasm'], messages };
+}
+
+// clang's messages as the editor shows them: each error or warning at its line and column.
+export function diagnosticsOf(messages, file = 'Main.cpp') {
+  const found = [];
+  const at = new RegExp(`^${file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}:(\\d+):(\\d+): (error|warning|fatal error): (.*)$`);
+  for (const line of messages.split('\n')) {
+    const match = line.match(at);
+    if (match) {
+      found.push({ line: Number(match[1]), column: Number(match[2]),
+        severity: match[3] === 'warning' ? 'warning' : 'error', message: match[4] });
+    }
+  }
+  return found;
 }

@@ -234,6 +234,10 @@ export class Console {
     this.replay = null;        // what is typed whenever the program would wait for the keyboard
     this.waiting = false;      // whether the program waits for the keyboard
     this.file = null;          // the file the program reads, or null
+    // Asked before each run, given the program's name: nothing, or a promise that settles once the
+    // version to run is ready, with whether it may run (a changed program is compiled first).
+    this.prepare = () => null;
+    this.preparing = null;
     this.onStart = () => {};
     // The program goes on from a read, a write or a stop; given its exports, before it does.
     this.onResume = () => {};
@@ -441,6 +445,21 @@ export class Console {
   // is given, that file; resolves with how it ended. A `replay` types its next piece whenever the
   // program would wait for the keyboard, until it has none.
   async run(name, file = null, replay = null) {
+    const preparing = this.prepare(name);
+    if (preparing) {
+      this.stop();
+      const asked = Symbol(name);
+      this.preparing = asked;
+      const ready = await preparing;
+      if (this.preparing !== asked) {
+        return { replaced: true };
+      }
+      if (!ready) {
+        this.preparing = null;
+        return { refused: true };
+      }
+    }
+    this.preparing = null;
     this.stop();
     const run = Symbol(name);
     this.current = run;
@@ -581,6 +600,7 @@ export class Console {
 
   // Ends the program that runs, if any, without a word: another one is chosen.
   stop() {
+    this.preparing = null;
     if (this.running) {
       this.current = null;
       this.lineMode.onInterrupt();

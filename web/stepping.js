@@ -18,8 +18,8 @@ export const continueKey = 'F8';
 export class Stepping {
   // `section`'s bar of Step and Continue, and the breakpoints at the lines of `source` (source.js) that
   // `description` names; `start` runs the program afresh; `terminal` is the console (console.js), whose
-  // last line a stop brings into view on a phone.
-  constructor(section, description, source, start, terminal) {
+  // last line a stop brings into view on a phone; `signal` ends what it listens to in the section.
+  constructor(section, description, source, start, terminal, signal = undefined) {
     this.section = section;
     this.description = description;
     this.source = source;
@@ -57,7 +57,7 @@ export class Stepping {
       } else {
         this.continue();
       }
-    }, true);
+    }, { capture: true, signal });
     // The breakpoints are the source's buttons, kept across runs while the page is open.
     source.onToggle = (line, on) => this.setBreakpoint(line, on);
   }

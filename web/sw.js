@@ -6,11 +6,14 @@
 // lists of files. A new build has a new version: its worker fetches the whole
 // site into a cache of its own and takes over only once no page of the old one
 // is open, and then drops the old cache, so that an old page never mixes with
-// a new one.
+// a new one. The page's compiler is not among the files: the page fetches it
+// only when a learner asks, into a cache of its own (compile-worker.js), which
+// is kept while this build's compiler is the same and looked in as well.
 const version = '<version>';
 const files = ['<files>'];
 const modules = { promising: ['<promising>'], asyncify: ['<asyncify>'], none: [] };
 const cacheName = `consoleset-${version}`;
+const compilerCache = '<compiler>';
 const kept = [...files, ...(modules[new URL(self.location.href).searchParams.get('modules')] ?? modules.promising)];
 
 self.addEventListener('install', (event) => {
@@ -19,7 +22,7 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(names
-    .filter((name) => name.startsWith('consoleset-') && name !== cacheName)
+    .filter((name) => name.startsWith('consoleset-') && name !== cacheName && name !== compilerCache)
     .map((name) => caches.delete(name)))));
 });
 
@@ -29,5 +32,6 @@ self.addEventListener('fetch', (event) => {
   }
   event.respondWith(caches.open(cacheName)
     .then((cache) => cache.match(event.request, { ignoreSearch: true }))
+    .then((kept) => kept ?? caches.match(event.request, { cacheName: compilerCache }))
     .then((kept) => kept ?? fetch(event.request)));
 });

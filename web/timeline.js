@@ -25,7 +25,7 @@ export class Timeline {
   // `section`'s Back, Forward, Go on from here and Put back what was typed, over the rows of
   // `variables` (variables.js), with the `stepping` of `source` (stepping.js, source.js) and the
   // `terminal` (console.js) that run program `name`.
-  constructor(section, name, { variables, stepping, source, terminal }) {
+  constructor(section, name, { variables, stepping, source, terminal, signal }) {
     Object.assign(this, { section, name, variables, stepping, source, terminal });
     this.index = null;   // the row shown, by its place among those kept, or null for the present
     this.dropped = [];   // what was typed after the row gone on from, to put back
@@ -70,7 +70,7 @@ export class Timeline {
       } else if (event.key === 'F10' || event.key === 'F8' || (event.key === 'End' && event.target.closest?.('tbody'))) {
         this.present();
       }
-    }, true);
+    }, { capture: true, signal });
     for (const going of bar.querySelectorAll('.step, .continue')) {
       going.addEventListener('click', () => this.present(), true);
     }

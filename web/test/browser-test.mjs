@@ -40,6 +40,7 @@ import { lineIs, lineOf } from './cases/watch.mjs';
 import './cases/stepping.mjs';
 import './cases/learner.mjs';
 import './cases/taking-part.mjs';
+import './cases/changing.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;

@@ -1,30 +1,52 @@
-// Compiles the twelve programs' Main.cpp with the page's compiler (the npm package @yowasp/clang,
-// Clang and LLD built for WebAssembly) as compiler.mjs has it compile a changed program, into a folder
-// of modules that the random dialogues then run under Node, as they run the build's; and, given the
-// web build's folder of the page's copies, makes each copy from the syntax tree that compiler gives
-// (copying.mjs) and fails unless it and its description are those the build made:
+// Compiles the twelve programs' Main.cpp with the page's compiler as the page does it: the site served
+// by a static server, the compiler's files fetched from it gzipped and unpacked as the page's worker
+// does (compiler-loader.js), the text the site serves (source/<name>.cpp). Each program is compiled
+// as it is, into a folder of modules that the random dialogues then run under Node, as they run the
+// build's; and, given the web build's folder of the page's copies, as the page compiles a changed
+// program, its copy made from the compiler's syntax tree, which must be the build's, with the same
+// description, and compiled too:
 //
-//     node test/page-compiler.mjs <top of the source> <folder for the modules> [<watched folder>]
+//     node test/page-compiler.mjs <site folder> <folder for the modules> [<watched folder>]
 //
 // Prints how long each compile took.
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { copyOf, mainIn } from '../copying.mjs';
 import { compiledModule, syntaxTreeOfMain } from '../compiler.mjs';
+import { load, servedFrom, versionOf } from '../compiler-loader.js';
+import { serve } from './harness.mjs';
 
-const [top, out, watched] = process.argv.slice(2);
+const [site, out, watched] = process.argv.slice(2);
 if (!out) {
-  console.error('usage: node test/page-compiler.mjs <top of the source> <folder for the modules> [<watched folder>]');
+  console.error('usage: node test/page-compiler.mjs <site folder> <folder for the modules> [<watched folder>]');
   process.exit(2);
 }
-const { runClang } = await import('@yowasp/clang');
-const programs = readdirSync(top, { withFileTypes: true })
-  .filter((entry) => entry.isDirectory() && readdirSync(join(top, entry.name)).includes('Main.cpp'))
-  .map(({ name }) => name).sort();
+const server = await serve(site);
+// The compiler's module as the site serves it, from a file, since Node imports none over the network;
+// it finds its files where it was served from.
+servedFrom(`${server.origin}/`, () => {}, async (address) => {
+  const file = join(out, 'bundle.mjs');
+  mkdirSync(out, { recursive: true });
+  writeFileSync(file, (await (await fetch(address)).text()).replaceAll('import.meta.url', JSON.stringify(address)));
+  return import(pathToFileURL(file).href);
+});
+let runClang;
+try {
+  runClang = await load(); // all the compiler's files are in once it has loaded
+} finally {
+  server.process.kill();
+}
+const programs = readdirSync(join(site, 'source')).filter((file) => file.endsWith('.cpp'))
+  .map((file) => file.slice(0, -'.cpp'.length)).sort();
+if (programs.length !== 12) {
+  console.error(`the site serves ${programs.length} programs' sources, not 12`);
+  process.exit(1);
+}
 mkdirSync(out, { recursive: true });
 for (const name of programs) {
   const began = performance.now();
-  const text = readFileSync(join(top, name, 'Main.cpp'), 'utf8');
+  const text = readFileSync(join(site, 'source', `${name}.cpp`), 'utf8');
   const { module, messages } = await compiledModule(runClang, text);
   if (messages !== '') {
     console.error(`${name}: the compiler warns:\n${messages}`);
@@ -42,5 +64,14 @@ for (const name of programs) {
       process.exit(1);
     }
     console.log(`${name}: its copy from the syntax tree in ${Math.round(performance.now() - treeBegan)} ms, the build's`);
+    // As the page makes a changed version: the copy, compiled, with the table the page reads.
+    const version = await versionOf(runClang, text, name, false);
+    const exported = WebAssembly.Module.exports(await WebAssembly.compile(version.module)).map((each) => each.name);
+    if (version.unfit || !exported.includes('consoleset_watched') || version.messages !== '' ||
+      JSON.stringify(version.description) !== JSON.stringify(made.description)) {
+      console.error(`${name}: the page's version of it is not the build's copy: ${JSON.stringify(version.unfit)} ` +
+        `${exported.join(', ')} ${version.messages}`);
+      process.exit(1);
+    }
   }
 }

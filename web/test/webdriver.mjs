@@ -130,7 +130,7 @@ export class Session {
   }
 
   async reload() {
-    await this.command('POST', '/refresh');
+    await this.command('POST', '/refresh', {}); // WebKit's driver wants a body, if an empty one
     await this.collectErrors();
   }
 

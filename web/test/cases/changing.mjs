@@ -1,0 +1,223 @@
+// A learner changes a program and runs the changed version: compiled in the page, with its own
+// trace table and stepping; a compile error shown at its line, running nothing; the change kept.
+import { axe, origin, prompt, test, typeLine, until, waitForScreen } from '../harness.mjs';
+import { Session } from '../webdriver.mjs';
+
+// A click at a point of the window, whatever drives the browser.
+const clickAt = (page, { x, y }) => (page instanceof Session ? page.drag(x, y, x, y) : page.mouse.click(x, y));
+import { lineIs, watched } from './watch.mjs';
+
+// The compiler comes from the page's own server the first time, 26 MB gzipped, and compiles for a
+// few seconds; an engine under a busy machine takes longer.
+const compiling = 180;
+
+// The editor's lines as the learner sees them, and which line is marked as the one about to run.
+const editorLines = (page, name) => page.evaluate((program) => {
+  const lines = [...document.querySelectorAll(`#${program} .cm-content .cm-line`)];
+  return {
+    marked: lines.filter((line) => line.getAttribute('aria-current') === 'true').map((line) => line.textContent),
+  };
+}, name);
+
+const versionSaid = (page, name) => page.evaluate((program) =>
+  document.querySelector(`#${program} .changing .version`).textContent, name);
+async function barSays(page, words) {
+  let found = '';
+  try {
+    await until(JSON.stringify(words), async () => (found = await versionSaid(page, 'posavg')) === words);
+  } catch (error) {
+    throw new Error(`${error.message}; the bar says ${JSON.stringify(found)}`);
+  }
+}
+
+// posavg's page with nothing kept from before, its editor opened by "Change this program".
+async function changePosavg(page) {
+  await page.goto(`${origin}/index.html#posavg`);
+  await page.waitForSelector('#posavg .start-changing');
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForSelector('#posavg .start');
+  await (await page.waitForSelector('#posavg .start-changing')).click();
+  await page.waitForSelector('#posavg .cm-content');
+}
+
+// Waits for the prompt of the version compiled; says what the page said where it does not come.
+async function prompted(page) {
+  await page.waitForSelector('#posavg .xterm-rows');
+  try {
+    await waitForScreen(page, prompt.trimEnd(), 'the changed posavg\'s prompt', compiling);
+  } catch (error) {
+    throw new Error(`${error.message}; the status says ${JSON.stringify(await status(page, 'posavg'))}, the bar ` +
+      `${JSON.stringify(await versionSaid(page, 'posavg'))}`);
+  }
+}
+
+const status = (page, name) => page.evaluate((program) =>
+  document.querySelector(`#${program} .controls .status`).textContent, name);
+
+// Puts the caret at the end of the first line of the editor whose text is `words`, blanks aside, by a
+// click at the line and End, as a person would.
+// The editor draws only the lines near its view: it is scrolled down from the top until the line shows.
+async function clickAfter(page, name, words) {
+  const box = await page.evaluate(async (program, wanted) => {
+    const scroller = document.querySelector(`#${program} .cm-scroller`);
+    scroller.scrollTop = 0;
+    for (;;) {
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20)));
+      const line = [...document.querySelectorAll(`#${program} .cm-content .cm-line`)]
+        .find((each) => each.textContent.trim() === wanted);
+      if (line) {
+        // In the middle of the editor's box, scrolled to the lines' start (where the gutters, which
+        // stay in view, would cover the text were it scrolled sideways), the box itself in view; and
+        // where it shows once the scrolling is over.
+        scroller.scrollTop += line.getBoundingClientRect().top - scroller.getBoundingClientRect().top -
+          scroller.clientHeight / 2;
+        scroller.scrollLeft = 0;
+        scroller.scrollIntoView({ block: 'nearest' });
+        let last = null;
+        for (;;) {
+          await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 20)));
+          const { left, top, height } = line.getBoundingClientRect();
+          if (last?.top === top) {
+            return { x: Math.round(left + 4), y: Math.round(top + height / 2) };
+          }
+          last = { top };
+        }
+      }
+      if (scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight) {
+        return null;
+      }
+      scroller.scrollTop += scroller.clientHeight / 2;
+    }
+  }, name, words);
+  if (!box) {
+    throw new Error(`the editor shows no line ${words}`);
+  }
+  await clickAt(page, box);
+  await page.keyboard.press('End');
+}
+
+// posavg changed as a learner would to count every entry it reads: a variable, a line that counts,
+// and a line of the answer; each typed at the line it follows.
+async function countEntries(page) {
+  await clickAfter(page, 'posavg', 'int input = 0;');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('int entryCount = 0;');
+  await clickAfter(page, 'posavg', 'if (!readWhole(input)) {');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('entryCount = wrappingAdd(entryCount, 1);');
+  await clickAfter(page, 'posavg', 'std::cout << "There are no positive numbers." << \'\\n\';');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('std::cout << "Entries read: " << entryCount << \'\\n\';');
+}
+
+// The line of the changed posavg that counts an entry: after the three of the original above it.
+const counting = () => lineIs('posavg', 'return false;', lineIs('posavg', 'if (!readWhole(input)) {')) + 3;
+
+test('changing: posavg changed to count its entries compiles in the page, runs with a column for the new ' +
+  'variable, says it runs the changed version, and stops at a breakpoint on the new line', async (page) => {
+  await changePosavg(page);
+  await until('the editor focused', () => page.evaluate(() =>
+    document.activeElement?.classList.contains('cm-content')));
+  await countEntries(page);
+  await barSays(page, 'Your version: 3 lines differ from the original. The terminal runs the original until you ' +
+    'run it again.');
+  await page.click('#posavg .start');
+  await prompted(page);
+  await until('the bar saying it runs the change', async () => (await versionSaid(page, 'posavg')) ===
+    'The terminal runs your version: 3 lines differ from the original.');
+  for (const entry of ['5', '-3', '8', '-99']) {
+    await typeLine(page, entry);
+  }
+  await waitForScreen(page, 'Average of positive numbers: 6\nEntries read: 4\n[posavg ended with status 0; ' +
+    'press Enter to run it again]');
+  // The new column: empty before its declaration, then 0, and one more at each entry, marked where it
+  // changes.
+  let table = null;
+  const counted = () => table.rows.filter((row) => row.split('/')[4].endsWith('*')).map((row) => row.split('/')[4]);
+  try {
+    await until('entryCount counting to 4', async () => {
+      table = await watched(page, 'posavg');
+      return JSON.stringify(counted()) === JSON.stringify(['0*', '1*', '2*', '3*', '4*']);
+    });
+  } catch (error) {
+    throw new Error(`${error.message}: the rows are ${table.rows.join(', ')}`);
+  }
+  if (JSON.stringify(table.names) !== JSON.stringify(['line', 'positiveCount', 'sum', 'input', 'entryCount']) ||
+    table.rows[0].split('/')[4] !== '') {
+    throw new Error(`the table's columns are ${table.names.join(', ')}, its first row ${table.rows[0]}`);
+  }
+  // A breakpoint on the new line, by a click at its number; Continue stops there, before each entry
+  // is counted.
+  const line = counting();
+  await page.evaluate((number) => {
+    const gutter = [...document.querySelectorAll('#posavg .cm-lineNumbers .cm-gutterElement')]
+      .find((each) => each.textContent === String(number));
+    gutter.scrollIntoView({ block: 'center' });
+  }, line);
+  const at = await page.evaluate((number) => {
+    const gutter = [...document.querySelectorAll('#posavg .cm-lineNumbers .cm-gutterElement')]
+      .find((each) => each.textContent === String(number));
+    const { left, top, width, height } = gutter.getBoundingClientRect();
+    return { x: left + width / 2, y: top + height / 2 };
+  }, line);
+  await clickAt(page, at);
+  await page.click('#posavg .stepping .continue');
+  await waitForScreen(page, prompt.trimEnd());
+  await page.evaluate(() => window.consoleset.focus());
+  await typeLine(page, '7');
+  await until(`the stop at line ${line}`, async () => (await page.evaluate(() =>
+    document.querySelector('#posavg .stepping .stopped').textContent)).startsWith(`Stopped at line ${line}`));
+  const { marked } = await editorLines(page, 'posavg');
+  if (JSON.stringify(marked.map((text) => text.trim())) !== JSON.stringify(['entryCount = wrappingAdd(entryCount, 1);'])) {
+    throw new Error(`the editor marks ${JSON.stringify(marked)}`);
+  }
+  await axe(page, 'posavg changed and stopped in the editor');
+  // Kept across a reload: the editor opens with the change, and says the terminal runs the original
+  // until the version is run.
+  await page.reload();
+  await page.waitForSelector('#posavg .cm-content');
+  await until('the bar after the reload', async () => (await versionSaid(page, 'posavg')) ===
+    'Your version: 3 lines differ from the original. The terminal runs the original until you run it again.');
+});
+
+test('changing: a misspelt name in posavg gives clang\'s message at its line, in the editor and in words, ' +
+  'and runs nothing; mended, the version runs', async (page) => {
+  await changePosavg(page);
+  await clickAfter(page, 'posavg', 'sum = wrappingAdd(sum, input);');
+  for (let back = 0; back < 'sum, input);'.length; ++back) {
+    await page.keyboard.press('ArrowLeft');
+  }
+  await page.keyboard.type('s'); // summ
+  await page.click('#posavg .start');
+  const line = lineIs('posavg', 'sum = wrappingAdd(sum, input);');
+  try {
+    await until('the compiler\'s message', async () => (await status(page, 'posavg')).startsWith(
+      `posavg was not run: the compiler refused your version: line ${line}: use of undeclared identifier 'ssum'`),
+    compiling);
+  } catch (error) {
+    throw new Error(`${error.message}; the status says ${JSON.stringify(await status(page, 'posavg'))}, the bar ` +
+      `${JSON.stringify(await versionSaid(page, 'posavg'))}`);
+  }
+  const shown = await page.evaluate(() => ({
+    marker: document.querySelectorAll('#posavg .cm-lint-marker-error').length,
+    terminal: Boolean(window.consoleset?.running),
+  }));
+  if (shown.marker !== 1 || shown.terminal) {
+    throw new Error(`after the error, ${shown.marker} markers in the gutter, and a program ${shown.terminal
+      ? 'runs' : 'does not run'}`);
+  }
+  await axe(page, 'a compile error shown');
+  await clickAfter(page, 'posavg', 'sum = wrappingAdd(ssum, input);');
+  for (let back = 0; back < 'sum, input);'.length; ++back) {
+    await page.keyboard.press('ArrowLeft');
+  }
+  await page.keyboard.press('Backspace');
+  await page.click('#posavg .again');
+  await prompted(page);
+});
