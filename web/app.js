@@ -328,6 +328,10 @@ async function open(byPerson) {
   // Stopped before a line: its rows so far, and the line marked and said.
   terminal.onStop = (exports) => {
     const { variables, stepping } = now();
+    const beat = stepping.beat(exports);
+    if (beat !== false) {
+      return beat;
+    }
     variables.add(exports, false);
     return stepping.stopped(exports);
   };
@@ -335,7 +339,9 @@ async function open(byPerson) {
   terminal.onEnd = (ended, outcome, exports) => {
     const { variables, stepping, predicting, source: shown } = now();
     if (outcome.failure) {
-      status.textContent = `This browser stopped ${ended}: ${outcome.failure}`;
+      const line = exports ? stepping.lineRunning(exports) : 0;
+      status.textContent = line ? `${ended} stopped at line ${line}: ${trapOf(outcome.failure)}`
+        : `This browser stopped ${ended}: ${outcome.failure}`;
     }
     predicting.cancel();
     shown.mark(exports ? variables.add(exports, true) : 0);
@@ -420,6 +426,14 @@ function useSource(name, editor) {
   for (const line of breakpoints) {
     editor.setBreakpoint(line, true);
   }
+}
+
+// What a trap the engine reports is, in words the same in every engine: each names it its own way.
+function trapOf(failure) {
+  const named = [[/divi(de|sion) by zero/i, 'division by zero'], [/out of bounds|out-of-bounds/i, 'memory out of bounds'],
+    [/call stack|stack overflow|too much recursion/i, 'stack overflow'], [/unreachable/i, 'unreachable code reached'],
+    [/integer overflow/i, 'integer overflow in a division']];
+  return named.find(([pattern]) => pattern.test(failure))?.[1] ?? failure;
 }
 
 // Puts the keyboard where `section`'s dialogue is typed: the terminal, or on a touch screen its field.

@@ -113,7 +113,10 @@ export async function rowsUpTo(module, description, { pieces = [], file = null }
   const write = shim.wasiImport.fd_write;
   imports.fd_write = (...parameters) => tell(write(...parameters));
   imports.sched_yield = () => {
-    throw new Reached(); // asked only once the rows are recorded
+    if (trace.beat !== undefined && new DataView(memory.buffer).getUint32(table + trace.beat, true) === 0) {
+      return 0; // the copy's beat, which this run out of sight need not answer
+    }
+    throw new Reached(); // else asked only once the rows are recorded
   };
   const { instance, start } = await instantiate(module, 'wasi_snapshot_preview1', imports, ['fd_read']);
   shim.initialize(instance);

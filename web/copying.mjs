@@ -37,6 +37,7 @@ const joined = (pieces) => {
 
 const size = { whole: 4, single: 4, character: 1, truth: 1 };
 const ringRows = 2000;
+const beatLines = 65536;
 
 // The page's copy of `text`, the Main.cpp that the copy's messages name `source`, given `main`, the
 // declaration of main in its syntax tree (mainIn): the copy's bytes, and its description. Throws
@@ -366,6 +367,7 @@ export function copyOf(text, main, source) {
     taken: 24 + 8 * count, until: 28 + 8 * count, watching: 32 + 8 * count, ring: 40 + 12 * count,
     rowSize: 20 + 4 * count, ringRows };
   trace.breakpoints = trace.ring + trace.rowSize * ringRows;
+  trace.beat = trace.breakpoints + Math.ceil((lineCount + 1) / 4) * 4;
   return {
     copy: joined(pieces),
     description: {
@@ -408,6 +410,7 @@ struct ConsolesetWatched {
     alignas(4) unsigned char last[${variables.length}][4]; // each variable's value at the last row
     ConsolesetRow ring[${ringRows}];
     unsigned char breakpoints[${lineCount + 1}]; // set by the page: stop before each line marked here
+    alignas(4) unsigned beat; // the lines begun since the program last let the page answer, to ${beatLines}
 };
 extern "C" ConsolesetWatched consoleset_watched;
 ConsolesetWatched consoleset_watched{};
@@ -439,10 +442,19 @@ ${variables.map(({ kind }, index) => `    if (watched.where[${index}] != nullptr
     return changed;
 }
 // Before a line of the dialogue: the row of the line before, if it changed something; then the line.
+// Every so many lines the program lets the page answer (a stop with the beat at 0, which the page lets
+// go on at once unless it has not answered for a while): a loop that never reads nor writes leaves
+// the page, its buttons and the interrupt key working.
 inline void consolesetMark(unsigned line)
 {
     consolesetRecord();
-    consoleset_watched.running = line;
+    ConsolesetWatched& watched = consoleset_watched;
+    watched.running = line;
+    if (++watched.beat == ${beatLines}U) {
+        watched.beat = 0;
+        sched_yield();
+        watched.beat = 1; // a stop right after is a stop, not a beat
+    }
 }
 // Whether the rows the page waits for are recorded; it waits no more once they are.
 inline bool consolesetReached()

@@ -36,6 +36,7 @@ export class Stepping {
     this.byStep = false;    // whether the program was let go on by Step, to stop before its next line
     this.last = null;       // where it last stopped or waited: { line, values }, or null before that
     this.words = '';        // what the bar says of the stop or the wait, the last time it said it
+    this.lastBeat = 0;      // when the page last answered between the lines of a program that runs on
     // Asked at a stop that Step reached, with the line that ran and the values before and after it;
     // gives a promise that settles once the stop may be said, or nothing to say it at once.
     this.onStepped = () => null;
@@ -137,6 +138,34 @@ export class Stepping {
 
   // The program stopped before a line: it is marked and said, and where Step reached it, the line that
   // ran is handed to onStepped first; gives the promise it waits for.
+  // The line of the dialogue that runs (or ran last), from the program's table; 0 where it has none.
+  lineRunning(exports) {
+    const table = exports.consoleset_watched?.value;
+    return table === undefined ? 0
+      : new DataView(exports.memory.buffer).getUint32(table + this.description.trace.running, true);
+  }
+
+  // Whether the program stopped only to let the page answer (the copy does so every so many lines):
+  // then a promise that settles after the page has answered what came meanwhile, or nothing, to go on
+  // at once, where it answered a short while ago.
+  beat(exports) {
+    const { beat } = this.description.trace;
+    const table = exports.consoleset_watched?.value;
+    if (beat === undefined || table === undefined ||
+      new DataView(exports.memory.buffer).getUint32(table + beat, true) !== 0) {
+      return false;
+    }
+    if (performance.now() - this.lastBeat < 50) {
+      return null;
+    }
+    return new Promise((resolve) => {
+      setTimeout(() => {
+        this.lastBeat = performance.now();
+        resolve();
+      });
+    });
+  }
+
   async stopped(exports) {
     this.exports = exports;
     const ran = this.last;

@@ -40,6 +40,7 @@ async function rows(module, description, lines, { stopping = false, watching = 0
   let exports;
   const found = [];
   const stops = [];
+  let beats = 0; // the stops the copy makes only to let the page answer
   const outputs = [];
   let output = '';
   let taken = 0;
@@ -84,6 +85,10 @@ async function rows(module, description, lines, { stopping = false, watching = 0
     return 0;
   };
   imports.sched_yield = () => {
+    if (new DataView(exports.memory.buffer).getUint32(table() + description.trace.beat, true) === 0) {
+      ++beats; // the copy's beat, not a stop
+      return 0;
+    }
     stops.push(new DataView(exports.memory.buffer).getUint32(table() + description.trace.running, true));
     outputs.push(output);
     if (until) {
@@ -107,7 +112,7 @@ async function rows(module, description, lines, { stopping = false, watching = 0
   }
   const trace = traceOf(description, exports.memory, table());
   return {
-    found, stops, outputs, output, dropped: trace.dropped, total: trace.total, rows: trace.rows,
+    found, stops, beats, outputs, output, dropped: trace.dropped, total: trace.total, rows: trace.rows,
     trace: trace.rows.map(({ line, changed, values }) => [line, ...values.map((value, index) =>
       `${value}${changed[index] ? '*' : ''}`)].join('/')),
   };
@@ -157,6 +162,20 @@ test('a function defined in a block is one line, and the ring keeps the last 2,0
   assert.equal(run.trace.length, 2000);
   assert.deepEqual(run.trace.slice(0, 2), ['18/1500/1501*', '19/1501*/1501']);
   assert.deepEqual(run.trace.slice(-2), ['18/2499/2500*', '19/2500*/2500']);
+});
+
+test('a program that runs on lets the page answer every 65,536 lines, and that is no stop', async () => {
+  const { description, module } = fixture('block');
+  const entries = Array.from({ length: 100000 }, (_, index) => `${index + 1}\n`);
+  // Two declarations, the header and the count for each entry, the header once more and the last two
+  // lines: 200,005 lines, of which the 65,536th, and each 65,535th after it, let the page answer.
+  const run = await rows(module, description, [...entries]);
+  assert.equal(run.beats, 3);
+  assert.deepEqual(run.stops, []);
+  assert.equal(run.total, 200002);
+  const stepped = await rows(module, description, entries.slice(0, 70000), { stopping: true });
+  assert.equal(stepped.beats, 2);
+  assert.equal(stepped.stops.length, 140005);
 });
 
 test('an else if\'s test is a line of its own, where Step stops and a breakpoint can be set', async () => {

@@ -1,6 +1,6 @@
 // A learner changes a program and runs the changed version: compiled in the page, with its own
 // trace table and stepping; a compile error shown at its line, running nothing; the change kept.
-import { axe, origin, prompt, test, typeLine, until, waitForScreen } from '../harness.mjs';
+import { axe, control, origin, prompt, test, typeLine, until, waitForScreen } from '../harness.mjs';
 import { Session } from '../webdriver.mjs';
 
 // A click at a point of the window, whatever drives the browser.
@@ -95,6 +95,13 @@ async function clickAfter(page, name, words) {
   }
   await clickAt(page, box);
   await page.keyboard.press('End');
+}
+
+// A line typed after the editor's first line whose text is `words`.
+async function insertAfter(page, words, text) {
+  await clickAfter(page, 'posavg', words);
+  await page.keyboard.press('Enter');
+  await page.keyboard.type(text);
 }
 
 // posavg changed as a learner would to count every entry it reads: a variable, a line that counts,
@@ -220,4 +227,50 @@ test('changing: a misspelt name in posavg gives clang\'s message at its line, in
   await page.keyboard.press('Backspace');
   await page.click('#posavg .again');
   await prompted(page);
+});
+
+test('changing: a loop that never ends, put in posavg before its read, leaves the page answering: Step stops ' +
+  'it at the loop, and the interrupt key ends it', async (page) => {
+  await changePosavg(page);
+  await insertAfter(page, 'write("Enter a number: ");', 'while (true) {}');
+  await page.click('#posavg .start');
+  await page.waitForSelector('#posavg .xterm-rows');
+  await barSays(page, 'The terminal runs your version: 1 line differs from the original.');
+  // The loop runs on: its line, the one after the prompt's, is where Step stops it.
+  const loop = lineIs('posavg', 'write("Enter a number: ");') + 1;
+  await page.click('#posavg .stepping .step');
+  await until(`the stop at line ${loop}`, async () => (await page.evaluate(() =>
+    document.querySelector('#posavg .stepping .stopped').textContent)).startsWith(`Stopped at line ${loop}`),
+  compiling);
+  await page.click('#posavg .stepping .continue');
+  await page.evaluate(() => window.consoleset.focus());
+  await control(page, 'c');
+  await waitForScreen(page, '[posavg was ended by the interrupt key; press Enter to run it again]');
+});
+
+test('changing: a division by zero put in posavg ends its run with words that name it and its line, the ' +
+  'table kept', async (page) => {
+  await changePosavg(page);
+  await insertAfter(page, 'sum = wrappingAdd(sum, input);', 'sum = sum / (input - 5);');
+  await page.click('#posavg .start');
+  await prompted(page);
+  await typeLine(page, '5');
+  const line = lineIs('posavg', 'sum = wrappingAdd(sum, input);') + 1;
+  let said = '';
+  try {
+    await until('the trap said', async () => (said = await status(page, 'posavg')) ===
+      `posavg stopped at line ${line}: division by zero`);
+  } catch (error) {
+    throw new Error(`${error.message}; the status says ${JSON.stringify(said)}`);
+  }
+  // The rows up to the line that trapped: the entry read, counted and added.
+  let rows = [];
+  try {
+    await until('the rows before the trap', async () => {
+      ({ rows } = await watched(page, 'posavg'));
+      return rows.slice(3).join(', ') === `${line - 6}/0/0/5*, ${line - 2}/1*/0/5, ${line - 1}/1/5*/5`;
+    });
+  } catch (error) {
+    throw new Error(`${error.message}: the table after the trap holds ${rows.join(', ')}`);
+  }
 });
