@@ -144,6 +144,7 @@ const wired = new Map(); // each wired program's table of variables and its step
 const connected = new Set(); // the programs whose keys, files, links and Run it again are wired
 const shownSources = new Map(); // each program's source as shown: source.js's view, or the editor
 const changes = new Map(); // each program's Changing (changing.js), once its source has shown
+const offered = new Map(); // a promise of each program's Changing, or of null where it has none
 
 // Each program's source and the description of its variables, shown once the page is drawn (source.js).
 const sources = new Map();
@@ -152,7 +153,7 @@ const showSource = (section, name) => {
     sources.set(name, import('./source.js').then(async ({ loadSource }) => {
       const shown = await loadSource(section, name);
       shownSources.set(name, shown.source);
-      offerChanging(section, name, shown.description);
+      offered.set(name, offerChanging(section, name, shown.description));
       return shown;
     }));
   }
@@ -165,15 +166,17 @@ async function offerChanging(section, name, description) {
   try {
     const [{ Changing }, original] = await Promise.all([import('./changing.js'), fetch(`source/${name}.cpp`)
       .then((response) => (response.ok ? response.text() : Promise.reject(new Error(String(response.status)))))]);
-    changes.set(name, new Changing(section, name, original, description, {
+    const changing = new Changing(section, name, original, description, {
       useSource: (editor) => useSource(name, editor),
       rewire: (version) => {
         const { classes } = wired.get(name);
         wire(section, name, version, shownSources.get(name), classes);
       },
-    }));
+    });
+    changes.set(name, changing);
+    return changing;
   } catch {
-    // the source stays as it is shown
+    return null; // the source stays as it is shown
   }
 }
 
@@ -233,8 +236,12 @@ async function open(byPerson) {
     const hash = location.hash;
     preloadTerminal();
     const { sharedReplay } = await import('./links.js');
-    replay = await sharedReplay(section, name, shared, async () => {
+    replay = await sharedReplay(section, name, shared, async ({ source }) => {
       terminal?.stop();
+      if (source !== null) {
+        await shown.catch(() => {}); // a changed version, shown before it runs
+        await (await offered.get(name))?.take(source);
+      }
       asked = await whenAsked(section, `Run ${name} with the shared input`, true);
     });
     if (!replay || location.hash !== hash) {
@@ -388,6 +395,7 @@ function wire(section, name, description, source, classes) {
     row: timeline.index === null ? null : variables.dropped + timeline.index,
     breakpoints: wiring.source.breakpoints(),
     watching: variables.watched().map((index) => description.variables[index].name), predict: predicting.on,
+    source: changes.get(name)?.runningText ?? null,
   });
   const setTo = ({ row, breakpoints, watching, predict }) => {
     for (const line of breakpoints) {

@@ -131,6 +131,7 @@ export class Changing {
     this.running = 'original'; // the text of the version the terminal runs, or 'original'
     this.module = null;        // its module, where it is not the original
     this.pending = null;       // the version being made ready: { wanted, ready }
+    this.keeping = true;       // whether a change is kept in the browser
     this.bar = section.querySelector('.changing');
     this.bar.replaceChildren();
     this.said = document.createElement('p');
@@ -180,9 +181,25 @@ export class Changing {
     return this.opened;
   }
 
+  // A changed version a link holds, shown in the editor (undo takes it back) but kept only once the
+  // learner changes it: what the learner kept before stays kept till then.
+  async take(text) {
+    this.keeping = false;
+    const editor = await this.open(false, text);
+    if (editor.text !== text) {
+      editor.replace(text);
+    }
+    this.keeping = true;
+  }
+
+  // The text of the version the terminal runs, where it is not the original; else null.
+  get runningText() {
+    return this.running === 'original' ? null : this.running;
+  }
+
   // The text changed: kept, and the bar says how it stands.
   changed(text, keep = true) {
-    if (keep) {
+    if (keep && this.keeping) {
       try {
         if (text === this.original) {
           localStorage.removeItem(kept(this.name));
@@ -256,8 +273,10 @@ export class Changing {
       if (data.kind === 'fetching') {
         this.fetching.max = data.total;
         this.fetching.value = data.done;
-        this.said.textContent = data.cached ? 'Loading the compiler…'
-          : `Fetching the compiler: ${megabytes(data.done)} of ${megabytes(data.total)} MB`;
+        const what = data.part === 'asyncify' ? 'the compiler\'s Asyncify pass, which this browser needs'
+          : 'the compiler';
+        this.said.textContent = data.cached ? `Loading ${what}…`
+          : `Fetching ${what}: ${megabytes(data.done)} of ${megabytes(data.total)} MB`;
       } else {
         this.fetching.removeAttribute('value');
         this.said.textContent = 'Compiling…';

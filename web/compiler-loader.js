@@ -139,7 +139,7 @@ const loadBinaryen = () => {
     let done = 0;
     const response = await fetchKept(new URL(name, top), (bytes, cached) => {
       done += bytes;
-      told({ kind: 'fetching', done, total: size, cached });
+      told({ kind: 'fetching', part: 'asyncify', done, total: size, cached });
     });
     const address = URL.createObjectURL(new Blob([await response.arrayBuffer()], { type: 'text/javascript' }));
     try {

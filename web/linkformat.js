@@ -20,9 +20,16 @@
 // breakpoint (`breakpoints`), the variables whose change stops the program
 // (`watching`, their names) and whether each step is predicted (`predict`).
 // A link of version 1 reads as before, with none of them set.
+//
+// Version 3 is version 2 with a changed program's source in its settings
+// (`source`, the whole Main.cpp, at most 256 KiB), for a dialogue with a
+// version a learner changed: index.html#posavg:3:<data>. Versions 1 and 2
+// never hold one.
 
 const version = '1';
 const withSettings = '2';
+const withSource = '3';
+export const largestSource = 256 * 1024; // bytes of a changed Main.cpp, as the page compiles
 export const largest = 16 << 20; // bytes a link may unpack to: a link is short, what it holds need not be
 
 // Thrown when a link cannot be read; its message says why, in words for the person.
@@ -105,28 +112,31 @@ function marked(mark, body) {
 }
 
 // The settings that a link holds, as the page gives them, with only those that are set; null for none.
-function setOnly({ row = null, breakpoints = [], watching = [], predict = false } = {}) {
+function setOnly({ row = null, breakpoints = [], watching = [], predict = false, source = null } = {}) {
   const settings = {
     ...(row !== null ? { row } : {}), ...(breakpoints.length > 0 ? { breakpoints } : {}),
     ...(watching.length > 0 ? { watching } : {}), ...(predict ? { predict } : {}),
+    ...(source !== null ? { source } : {}),
   };
   return Object.keys(settings).length > 0 ? settings : null;
 }
 
 // Settings read from a link, each checked: a link whose settings are not of these forms is refused.
-function checked(settings) {
+// A source is there in a link of version 3 only, and always there.
+function checked(settings, sourced = false) {
   const whole = (value) => Number.isSafeInteger(value) && value >= 0;
-  const { row = null, breakpoints = [], watching = [], predict = false } = settings ?? {};
+  const { row = null, breakpoints = [], watching = [], predict = false, source = null } = settings ?? {};
   if (settings === null || typeof settings !== 'object' || Array.isArray(settings) ||
     (row !== null && !whole(row)) || !Array.isArray(breakpoints) || !breakpoints.every(whole) ||
-    !Array.isArray(watching) || !watching.every((name) => typeof name === 'string') || typeof predict !== 'boolean') {
+    !Array.isArray(watching) || !watching.every((name) => typeof name === 'string') || typeof predict !== 'boolean' ||
+    (sourced ? typeof source !== 'string' || encoder.encode(source).length > largestSource : source !== null)) {
     throw new Unreadable();
   }
-  return { row, breakpoints, watching, predict };
+  return { row, breakpoints, watching, predict, source };
 }
 
 // The fragment of a link to `name`'s dialogue in which `typed` was typed, with `settings` where any of
-// them is set (the row, breakpoints, watching and predict, as above).
+// them is set (the row, breakpoints, watching, predict and a changed program's source, as above).
 export async function fragmentOf(name, typed, settings = {}) {
   const set = setOnly(settings);
   const bytes = encoder.encode(set ? `${JSON.stringify(set)}\0${typed}` : typed);
@@ -141,7 +151,7 @@ export async function fragmentOf(name, typed, settings = {}) {
   const data = new Uint8Array(packed.length + 4);
   data.set(packed);
   new DataView(data.buffer).setUint32(packed.length, check);
-  return `${name}:${set ? withSettings : version}:${base64url(data)}`;
+  return `${name}:${set?.source !== undefined ? withSource : set ? withSettings : version}:${base64url(data)}`;
 }
 
 // What was typed in the dialogue that `shared` (the fragment after `name:`) holds; throws Unreadable.
@@ -153,7 +163,7 @@ export async function typedIn(name, shared) {
 // version 1); throws Unreadable.
 export async function dialogueIn(name, shared) {
   const [given, data = ''] = shared.split(/:(.*)/s);
-  if (given !== version && given !== withSettings) {
+  if (given !== version && given !== withSettings && given !== withSource) {
     throw new Unreadable('it was made by another version of this page, which this one cannot read');
   }
   const raw = fromBase64url(data);
@@ -195,7 +205,7 @@ export async function dialogueIn(name, shared) {
   } catch {
     throw new Unreadable();
   }
-  return { typed: text.slice(end + 1), settings: checked(settings) };
+  return { typed: text.slice(end + 1), settings: checked(settings, given === withSource) };
 }
 
 // The pieces of what was typed, each what the line mode took at once: a line with its end, a line

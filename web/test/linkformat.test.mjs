@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import zlib from 'node:zlib';
 import fc from 'fast-check';
-import { Unreadable, dialogueIn, fragmentOf, largest, replayOf, typedIn } from '../linkformat.js';
+import { Unreadable, dialogueIn, fragmentOf, largest, largestSource, replayOf, typedIn } from '../linkformat.js';
 
 const programs = ['exprcalc', 'posavg', 'posproduct', 'bookavg', 'signavg', 'signcount', 'evencount', 'primecheck',
   'topdivisor', 'sixthpower', 'fibline', 'charkind'];
@@ -69,6 +69,7 @@ test('every dialogue comes back from its link exactly, in the pieces it was type
 const settingsOf = fc.record({
   row: fc.option(fc.nat(), { nil: null }), breakpoints: fc.array(fc.integer({ min: 1, max: 400 }), { maxLength: 5 }),
   watching: fc.array(fc.constantFrom('sum', 'input', 'positiveCount'), { maxLength: 3 }), predict: fc.boolean(),
+  source: fc.option(fc.string({ unit: 'binary', maxLength: 2000 }), { nil: null }),
 });
 
 test('a link with the stepping set gives back the dialogue and the settings exactly; one with none set is as ' +
@@ -76,18 +77,25 @@ test('a link with the stepping set gives back the dialogue and the settings exac
   await fc.assert(fc.asyncProperty(program, dialogue, settingsOf, async (name, typed, settings) => {
     const fragment = await fragmentOf(name, typed, settings);
     const set = settings.row !== null || settings.breakpoints.length > 0 || settings.watching.length > 0 ||
-      settings.predict;
-    assert.match(fragment, new RegExp(`^${name}:${set ? 2 : 1}:[A-Za-z0-9_-]+$`));
+      settings.predict || settings.source !== null;
+    // A changed program's source makes it version 3; other settings, version 2.
+    assert.match(fragment, new RegExp(`^${name}:${settings.source !== null ? 3 : set ? 2 : 1}:[A-Za-z0-9_-]+$`));
     assert.equal(fragment === await fragmentOf(name, typed), !set);
     const [, shared] = fragment.split(/:(.*)/s);
     assert.deepEqual(await dialogueIn(name, shared), { typed, settings: { ...settings } });
     assert.equal(await typedIn(name, shared), typed);
   }), { numRuns: 300 });
   // Settings of another form are refused, as a link altered is.
-  for (const wrong of [{ row: -1 }, { row: 1.5 }, { breakpoints: ['7'] }, { watching: [3] }, { predict: 'yes' }]) {
+  for (const wrong of [{ row: -1 }, { row: 1.5 }, { breakpoints: ['7'] }, { watching: [3] }, { predict: 'yes' },
+    { source: 7 }, { source: 'x'.repeat(largestSource + 1) }]) {
     const [, shared] = (await fragmentOf('posavg', '5\n', wrong)).split(/:(.*)/s);
-    await assert.rejects(dialogueIn('posavg', shared), Unreadable, JSON.stringify(wrong));
+    await assert.rejects(dialogueIn('posavg', shared), Unreadable, JSON.stringify(wrong).slice(0, 40));
   }
+  // A source as large as the page compiles comes back; one in a link that says version 2 is refused.
+  const largestText = 'é'.repeat(largestSource / 2);
+  const [, sourced] = (await fragmentOf('posavg', '5\n', { source: largestText })).split(/:(.*)/s);
+  assert.equal((await dialogueIn('posavg', sourced)).settings.source, largestText);
+  await assert.rejects(dialogueIn('posavg', sourced.replace(/^3:/, '2:')), Unreadable);
 });
 
 test('dialogues of megabytes come back exactly, up to the bound and not a byte past it', async () => {

@@ -21,10 +21,10 @@ const editorLines = (page, name) => page.evaluate((program) => {
 
 const versionSaid = (page, name) => page.evaluate((program) =>
   document.querySelector(`#${program} .changing .version`).textContent, name);
-async function barSays(page, words) {
+async function barSays(page, words, seconds = 20) {
   let found = '';
   try {
-    await until(JSON.stringify(words), async () => (found = await versionSaid(page, 'posavg')) === words);
+    await until(JSON.stringify(words), async () => (found = await versionSaid(page, 'posavg')) === words, seconds);
   } catch (error) {
     throw new Error(`${error.message}; the bar says ${JSON.stringify(found)}`);
   }
@@ -235,7 +235,7 @@ test('changing: a loop that never ends, put in posavg before its read, leaves th
   await insertAfter(page, 'write("Enter a number: ");', 'while (true) {}');
   await page.click('#posavg .start');
   await page.waitForSelector('#posavg .xterm-rows');
-  await barSays(page, 'The terminal runs your version: 1 line differs from the original.');
+  await barSays(page, 'The terminal runs your version: 1 line differs from the original.', compiling);
   // The loop runs on: its line, the one after the prompt's, is where Step stops it.
   const loop = lineIs('posavg', 'write("Enter a number: ");') + 1;
   await page.click('#posavg .stepping .step');
@@ -273,4 +273,39 @@ test('changing: a division by zero put in posavg ends its run with words that na
   } catch (error) {
     throw new Error(`${error.message}: the table after the trap holds ${rows.join(', ')}`);
   }
+});
+
+test('changing: a link to a dialogue with a changed posavg, opened in another browser, shows the change, runs ' +
+  'nothing until asked, and replays the dialogue on the changed version', async (page, _, __, another) => {
+  await changePosavg(page);
+  await countEntries(page);
+  await page.click('#posavg .start');
+  await prompted(page);
+  for (const entry of ['5', '-3', '8', '-99']) {
+    await typeLine(page, entry);
+  }
+  const end = 'Average of positive numbers: 6\nEntries read: 4\n[posavg ended with status 0; press Enter to run it again]';
+  await waitForScreen(page, end);
+  await page.click('#posavg .share');
+  const link = await until('the link', () => page.$eval('#posavg .link input', (field) => field.value));
+  if (!link.startsWith(`${origin}/index.html#posavg:3:`)) {
+    throw new Error(`the link is ${link}`);
+  }
+  const other = await another();
+  await other.goto(link);
+  const button = await other.waitForSelector('#posavg .start');
+  await other.waitForSelector('#posavg .cm-content');
+  await barSays(other, 'Your version: 3 lines differ from the original. The terminal runs the original until you ' +
+    'run it again.');
+  const before = await other.evaluate(() => ({
+    words: document.querySelector('#posavg .start').textContent, terminal: Boolean(window.consoleset),
+    counting: [...document.querySelectorAll('#posavg .cm-line')].some((line) =>
+      line.textContent.trim() === 'int entryCount = 0;'),
+  }));
+  if (before.words !== 'Run posavg with the shared input' || before.terminal || !before.counting) {
+    throw new Error(`before it was asked: ${JSON.stringify(before)}`);
+  }
+  await button.click();
+  await other.waitForSelector('#posavg .xterm-rows');
+  await waitForScreen(other, end, 'the shared dialogue replayed on the changed version', compiling);
 });
