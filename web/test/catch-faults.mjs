@@ -138,7 +138,8 @@ if (kind === 'page') {
   for (const file of ['package.json', ...readdirSync(web).filter((name) => /\.m?js$/.test(name))]) {
     cpSync(join(web, file), join(folder, file));
   }
-  const tests = kind === 'copy' ? ['watch-copy.test.mjs'] : ['linkformat.test.mjs', 'linemode.test.mjs', 'predict.test.mjs'];
+  const tests = kind === 'copy' ? ['watch-copy.test.mjs'] : ['linkformat.test.mjs', 'linemode.test.mjs', 'predict.test.mjs',
+    'changing.test.mjs'];
   for (const file of tests) {
     cpSync(join(web, 'test', file), join(folder, 'test', file));
   }

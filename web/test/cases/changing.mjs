@@ -236,7 +236,16 @@ test('changing: a loop that never ends, put in posavg before its read, leaves th
   await page.click('#posavg .start');
   await page.waitForSelector('#posavg .xterm-rows');
   await barSays(page, 'The terminal runs your version: 1 line differs from the original.', compiling);
-  // The loop runs on: its line, the one after the prompt's, is where Step stops it.
+  // The page answers while the loop runs (a deadline only against a page that never does), and its
+  // line, the one after the prompt's, is where Step stops it.
+  const answered = await Promise.race([page.evaluate(() => new Promise((resolve) => {
+    setTimeout(() => resolve(true), 100);
+  })), new Promise((resolve) => {
+    setTimeout(() => resolve(false), 30_000);
+  })]);
+  if (!answered) {
+    throw new Error('the page does not answer while the loop runs');
+  }
   const loop = lineIs('posavg', 'write("Enter a number: ");') + 1;
   await page.click('#posavg .stepping .step');
   await until(`the stop at line ${loop}`, async () => (await page.evaluate(() =>
@@ -308,4 +317,25 @@ test('changing: a link to a dialogue with a changed posavg, opened in another br
   await button.click();
   await other.waitForSelector('#posavg .xterm-rows');
   await waitForScreen(other, end, 'the shared dialogue replayed on the changed version', compiling);
+});
+
+test('changing: the compiler is fetched only once a changed program runs: neither at the first paint, nor by ' +
+  'the service worker, nor when the editor opens', async (page) => {
+  await changePosavg(page);
+  await page.click('#posavg .start');
+  await page.waitForSelector('#posavg .xterm-rows');
+  await waitForScreen(page, prompt.trimEnd());
+  const kept = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const names = await caches.keys();
+    const files = [];
+    for (const name of names) {
+      files.push(...(await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname));
+    }
+    return { names, files };
+  });
+  const compiler = kept.files.filter((file) => /\/vendor\/(clang|binaryen)\//.test(file));
+  if (kept.names.some((name) => name.startsWith('consoleset-compiler-')) || compiler.length > 0) {
+    throw new Error(`before a changed program ran, the browser keeps ${kept.names.join(', ')}: ${compiler.join(', ')}`);
+  }
 });
