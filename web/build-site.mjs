@@ -118,6 +118,48 @@ writeFileSync(join(site, 'compiler.json'), `${JSON.stringify({
   total: compilerFiles.reduce((sum, { size }) => sum + size, 0),
   asyncify: { name: 'vendor/binaryen/index.js', size: statSync(binaryenTo).size },
 }, null, 2)}\n`);
+// The licences of what the site ships, on a page of their own that the main page links to: the
+// packages' own licence files, and for the compiler's parts, whose package holds none, the texts of
+// the licences its parts are under (licences/).
+const licence = (file) => escaped(readFileSync(file, 'utf8').replace(/\s+$/, ''));
+const shipped = [
+  ['The compiler: @yowasp/clang', packageVersion('@yowasp/clang'), [join(here, 'licences/yowasp-clang.txt')]],
+  ['The compiler\'s parts from the LLVM Project: Clang, LLD, libc++, libc++abi, compiler-rt', null,
+    [join(here, 'licences/llvm.txt')]],
+  ['The compiler\'s C library: wasi-libc', null, [join(here, 'licences/wasi-libc.txt')]],
+  ['The Asyncify pass for browsers without promise integration: binaryen', packageVersion('binaryen'),
+    [join(packages, 'binaryen/LICENSE')]],
+  ['The editor: CodeMirror', packageVersion('@codemirror/view'), [join(packages, '@codemirror/view/LICENSE'),
+    ...['@lezer/common', 'style-mod', 'w3c-keyname', 'crelt', '@marijn/find-cluster-break']
+      .map((name) => join(packages, name, 'LICENSE')).filter((file) => existsSync(file))]],
+  ['The terminal: xterm.js', packageVersion('@xterm/xterm'), [join(packages, '@xterm/xterm/LICENSE')]],
+  ['WASI in the browser: browser_wasi_shim', packageVersion('@bjorn3/browser_wasi_shim'),
+    [join(packages, '@bjorn3/browser_wasi_shim/LICENSE-MIT')]],
+];
+writeFileSync(join(site, 'licences.html'), `<!doctype html>
+<html lang="en">
+<head>
+  <meta charset="utf-8">
+  <meta name="viewport" content="width=device-width, initial-scale=1">
+  <meta name="color-scheme" content="light dark">
+  <title>Licences: Console set</title>
+  <link rel="icon" href="favicon.svg" type="image/svg+xml">
+  <link rel="stylesheet" href="style.css">
+</head>
+<body>
+  <main>
+    <h1>Licences</h1>
+    <p>The programs and this page are under the MIT licence. This is what the page ships of others'
+      work, each under its own licence. <a href="index.html">Back to the programs</a>.</p>
+${shipped.map(([what, version, files]) => `    <section>
+      <h2>${escaped(what)}${version ? ` ${version}` : ''}</h2>
+${files.map((file) => `      <pre class="licence">${licence(file)}</pre>`).join('\n')}
+    </section>`).join('\n')}
+  </main>
+</body>
+</html>
+`);
+
 // Fetched only when asked, the compiler is kept in a cache of its own, not the site's; the list of
 // its files, compiler.json, is the site's.
 const fetchedWhenAsked = (file) => file.startsWith('vendor/clang/') || file.startsWith('vendor/binaryen/');
