@@ -6,7 +6,7 @@
 //   { kind: 'compiled', id, module, description, unfit, messages } with the module's bytes,
 //   { kind: 'refused', id, messages, diagnostics } where clang refuses the file,
 //   { kind: 'failed', id, error }                 where the compiler itself fails.
-import { load, servedFrom, versionOf } from './compiler-loader.js';
+import { load, madeHeaders, makeHeaders, servedFrom, versionOf } from './compiler-loader.js';
 import { CompileError, diagnosticsOf } from './compiler.mjs';
 
 servedFrom(new URL('./', import.meta.url), (progress) => postMessage(progress));
@@ -15,7 +15,8 @@ self.addEventListener('message', async ({ data: { id, text, name, asyncify } }) 
   try {
     const runClang = await load();
     postMessage({ kind: 'compiling', id });
-    const { module, description, unfit, messages } = await versionOf(runClang, text, name, asyncify);
+    const { module, description, unfit, messages } = await versionOf(runClang, text, name, asyncify,
+      madeHeaders());
     const bytes = module.buffer.byteLength === module.length ? module.buffer : module.slice().buffer;
     postMessage({ kind: 'compiled', id, module: bytes, description, unfit, messages }, [bytes]);
   } catch (error) {
@@ -26,4 +27,6 @@ self.addEventListener('message', async ({ data: { id, text, name, asyncify } }) 
       postMessage({ kind: 'failed', id, error: String(error?.message ?? error) });
     }
   }
+  // The standard headers precompiled, once the first version is answered, for the compiles after it.
+  load().then(makeHeaders, () => {});
 });

@@ -6,7 +6,7 @@
 // own copies (compiler.mjs); and, for an engine without promise integration, binaryen's Asyncify pass
 // on the module (suspend.js).
 import { Unfit, copyOf, mainIn } from './copying.mjs';
-import { compiledModule, syntaxTreeOfMain, watchedOptions } from './compiler.mjs';
+import { compiledModule, headersMade, syntaxTreeOfMain, watchedOptions } from './compiler.mjs';
 
 // The site's top, whose compiler.json lists the files; a function told how the fetch goes; and how
 // the compiler's module is imported from its address (Node imports no module over the network).
@@ -178,12 +178,13 @@ async function asyncified(module) {
 // Program `name`'s `text` made into a module the page runs: the copy that records the trace where
 // the copy can be made (else the text itself, and why not), compiled, and made by the Asyncify pass
 // where `asyncify`. Throws CompileError where clang refuses the text.
-export async function versionOf(runClang, text, name, asyncify) {
+export async function versionOf(runClang, text, name, asyncify, made = null) {
+  const headers = made ?? undefined;
   let copy = text;
   let description = null;
   let unfit = null;
   try {
-    const made = copyOf(text, mainIn(await syntaxTreeOfMain(runClang, text)), `${name}/Main.cpp`);
+    const made = copyOf(text, mainIn(await syntaxTreeOfMain(runClang, text, headers)), `${name}/Main.cpp`);
     copy = made.copy;
     description = made.description;
   } catch (error) {
@@ -192,9 +193,35 @@ export async function versionOf(runClang, text, name, asyncify) {
     }
     unfit = { line: error.line, message: error.message };
   }
-  let { module, messages } = await compiledModule(runClang, copy, description ? watchedOptions : []);
+  let { module, messages } = await compiledModule(runClang, copy, description ? watchedOptions : [], headers);
   if (asyncify) {
     module = await asyncified(module);
   }
-  return { module, description, unfit, messages };
+  return { module, description, unfit, messages, copy };
+}
+
+// The standard headers made into a precompiled header once (5 s), kept in the cache beside the
+// compiler for the next visit; null until it is made.
+let headers = null;
+let making = null;
+export const madeHeaders = () => headers;
+export function makeHeaders(runClang) {
+  making ??= (async () => {
+    const kept = await opened();
+    const address = new URL('std.pch', folder).href; // a name in the cache, no file of the site
+    const found = await kept?.match(address);
+    if (found) {
+      const { files, args } = JSON.parse(decodeURIComponent(found.headers.get('x-consoleset-headers')));
+      headers = { args, files: { ...files, 'std.pch': new Uint8Array(await found.arrayBuffer()) } };
+      return headers;
+    }
+    const made = await headersMade(runClang);
+    const { 'std.pch': pch, ...files } = made.files;
+    await kept?.put(address, new Response(pch, {
+      headers: { 'x-consoleset-headers': encodeURIComponent(JSON.stringify({ args: made.args, files })) },
+    })).catch(() => {});
+    headers = made;
+    return headers;
+  })().catch(() => null);
+  return making;
 }

@@ -16,16 +16,31 @@ export class CompileError extends Error {
   }
 }
 
-// Runs clang++ with `args` on `text` as Main.cpp, its standard output to `stdout`; gives the files it
-// leaves and its messages, or throws CompileError with them where it fails.
-async function clang(runClang, args, text, stdout = () => {}) {
+// The standard headers the programs include, and those the page's copy adds: made once into a
+// precompiled header (`headersMade`), which each compile then includes first (`headers`, { args,
+// files }), the parse of those headers, most of a compile's time, done once.
+export const standardHeaders = ['algorithm', 'array', 'bit', 'cerrno', 'cmath', 'cstddef', 'cstdint', 'cstdio',
+  'cstdlib', 'iostream', 'sched.h', 'string', 'string_view', 'system_error', 'unistd.h'];
+const headerText = standardHeaders.map((name) => `#include <${name}>\n`).join('');
+export async function headersMade(runClang) {
+  const { files } = await clang(runClang, [...compileOptions, '-x', 'c++-header', '-o', 'std.pch'], headerText,
+    () => {}, 'std.hpp');
+  return { args: ['-include-pch', 'std.pch'], files: { 'std.hpp': headerText, 'std.pch': files['std.pch'] } };
+}
+const noHeaders = { args: [], files: {} };
+
+// Runs clang++ with `args` on `text` as Main.cpp (or `name`), its standard output to `stdout`, with
+// `headers` made ahead; gives the files it leaves and its messages, or throws CompileError with them
+// where it fails.
+async function clang(runClang, args, text, stdout = () => {}, name = 'Main.cpp', headers = noHeaders) {
   const decoder = new TextDecoder();
   let messages = '';
   const stderr = (bytes) => {
     messages += bytes ? decoder.decode(bytes, { stream: true }) : '';
   };
   try {
-    const files = await runClang(['clang++', ...args, 'Main.cpp'], { 'Main.cpp': text }, { stdout, stderr });
+    const files = await runClang(['clang++', ...headers.args, ...args, name], { ...headers.files, [name]: text },
+      { stdout, stderr });
     return { files, messages };
   } catch (error) {
     if (typeof error?.code === 'number') {
@@ -37,22 +52,23 @@ async function clang(runClang, args, text, stdout = () => {}) {
 
 // What clang prints of main's declaration in `text`, a Main.cpp, as JSON (copying.mjs's mainIn reads
 // it); throws CompileError with the compiler's messages where it cannot read the file.
-export async function syntaxTreeOfMain(runClang, text) {
+export async function syntaxTreeOfMain(runClang, text, headers = noHeaders) {
   const decoder = new TextDecoder();
   let dump = '';
-  await clang(runClang, ['-std=c++20', '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang', '-ast-dump-filter=main'],
+  await clang(runClang, [...compileOptions, '-fsyntax-only', '-Xclang', '-ast-dump=json', '-Xclang',
+    '-ast-dump-filter=main'],
     text, (bytes) => {
       dump += bytes ? decoder.decode(bytes, { stream: true }) : '';
-    });
+    }, 'Main.cpp', headers);
   return dump;
 }
 
-// The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function) and
-// `more` options, and the compiler's messages (its warnings); throws CompileError with them where it
-// fails.
-export async function compiledModule(runClang, text, more = []) {
+// The module that `text`, a Main.cpp, compiles to with `runClang` (the compiler's own function), `more`
+// options and `headers` made ahead, and the compiler's messages (its warnings); throws CompileError
+// with them where it fails.
+export async function compiledModule(runClang, text, more = [], headers = noHeaders) {
   const { files, messages } = await clang(runClang, [...compileOptions, ...linkOptions, ...more, '-o', 'main.wasm'],
-    text);
+    text, () => {}, 'Main.cpp', headers);
   return { module: files['main.wasm'], messages };
 }
 

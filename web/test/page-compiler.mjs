@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { copyOf, mainIn } from '../copying.mjs';
 import { compiledModule, syntaxTreeOfMain } from '../compiler.mjs';
-import { load, servedFrom, versionOf } from '../compiler-loader.js';
+import { load, makeHeaders, servedFrom, versionOf } from '../compiler-loader.js';
 import { serve } from './harness.mjs';
 
 const [site, out, watched] = process.argv.slice(2);
@@ -37,6 +37,7 @@ try {
 } finally {
   server.process.kill();
 }
+const headers = makeHeaders(runClang).then((made) => made ?? Promise.reject(new Error('no precompiled headers')));
 const programs = readdirSync(join(site, 'source')).filter((file) => file.endsWith('.cpp'))
   .map((file) => file.slice(0, -'.cpp'.length)).sort();
 if (programs.length !== 12) {
@@ -64,10 +65,12 @@ for (const name of programs) {
       process.exit(1);
     }
     console.log(`${name}: its copy from the syntax tree in ${Math.round(performance.now() - treeBegan)} ms, the build's`);
-    // As the page makes a changed version: the copy, compiled, with the table the page reads.
-    const version = await versionOf(runClang, text, name, false);
+    // As the page makes a changed version once its standard headers are precompiled: the same copy,
+    // compiled, with the table the page reads.
+    const version = await versionOf(runClang, text, name, false, await headers);
     const exported = WebAssembly.Module.exports(await WebAssembly.compile(version.module)).map((each) => each.name);
     if (version.unfit || !exported.includes('consoleset_watched') || version.messages !== '' ||
+      !Buffer.from(version.copy).equals(Buffer.from(made.copy)) ||
       JSON.stringify(version.description) !== JSON.stringify(made.description)) {
       console.error(`${name}: the page's version of it is not the build's copy: ${JSON.stringify(version.unfit)} ` +
         `${exported.join(', ')} ${version.messages}`);
