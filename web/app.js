@@ -270,7 +270,8 @@ async function open(byPerson) {
   if (!terminal) {
     await step();
     // A changed program runs the module compiled from it (changing.js), the others the build's.
-    terminal ??= new Console((asked) => changes.get(asked)?.module ?? compile(asked), section.querySelector('.terminal'));
+    terminal ??= new Console((asked) => changes.get(asked)?.module ?? compile(asked),
+      section.querySelector('.terminal'));
   }
   await step();
   await terminal.attach(section.querySelector('.terminal'), step);
@@ -309,7 +310,14 @@ async function open(byPerson) {
   const status = section.querySelector('.status');
   // The program's wiring as it is when the terminal asks: a changed version is wired anew.
   const now = () => wired.get(name);
-  terminal.prepare = (asking) => changes.get(asking)?.prepare() ?? null;
+  // A change kept from before runs even where Run comes before its editor has opened.
+  terminal.prepare = (asking) => {
+    if (changes.has(asking)) {
+      return changes.get(asking).prepare();
+    }
+    const offer = offered.get(asking);
+    return offer ? offer.then((changing) => changing?.prepare() ?? true) : null;
+  };
   terminal.onStart = (_, file) => {
     if (!file) {
       status.textContent = '';
@@ -438,7 +446,8 @@ function useSource(name, editor) {
 
 // What a trap the engine reports is, in words the same in every engine: each names it its own way.
 function trapOf(failure) {
-  const named = [[/divi(de|sion) by zero/i, 'division by zero'], [/out of bounds|out-of-bounds/i, 'memory out of bounds'],
+  const named = [[/divi(de|sion) by zero/i, 'division by zero'],
+    [/out of bounds|out-of-bounds/i, 'memory out of bounds'],
     [/call stack|stack overflow|too much recursion/i, 'stack overflow'], [/unreachable/i, 'unreachable code reached'],
     [/integer overflow/i, 'integer overflow in a division']];
   return named.find(([pattern]) => pattern.test(failure))?.[1] ?? failure;

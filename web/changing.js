@@ -235,6 +235,9 @@ export class Changing {
 
   // What the console asks before each run: nothing where the version that runs is the one shown.
   prepare() {
+    if (this.opened && !this.editor) {
+      return this.opened.then(() => this.prepare() ?? true); // a change kept: its editor is opening
+    }
     const text = this.editor?.text ?? this.original;
     const wanted = text === this.original ? 'original' : text;
     if (wanted === this.running) {

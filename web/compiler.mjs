@@ -75,7 +75,8 @@ export async function compiledModule(runClang, text, more = [], headers = noHead
 // clang's messages as the editor shows them: each error or warning at its line and column.
 export function diagnosticsOf(messages, file = 'Main.cpp') {
   const found = [];
-  const at = new RegExp(`^${file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}:(\\d+):(\\d+): (error|warning|fatal error): (.*)$`);
+  const named = file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const at = new RegExp(`^${named}:(\\d+):(\\d+): (error|warning|fatal error): (.*)$`);
   for (const line of messages.split('\n')) {
     const match = line.match(at);
     if (match) {

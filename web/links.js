@@ -7,8 +7,8 @@ import { Unreadable, dialogueIn, fragmentOf, replayOf } from './linkformat.js';
 
 // What was typed in the dialogue that a link holds (`shared`, its fragment after the program's name), to
 // replay once `ask` (given the settings) has resolved, when the person asked, with what the stepping
-// was set to (and a changed program's source) as its `settings`; null where it cannot be read, which is said in the section in place of the terminal,
-// with a way to run the program without it.
+// was set to (and a changed program's source) as its `settings`; null where it cannot be read, which
+// is said in the section in place of the terminal, with a way to run the program without it.
 export async function sharedReplay(section, name, shared, ask) {
   let typed;
   let settings;

@@ -21,13 +21,13 @@
 //
 // CONSOLESET_NATIVE, when set, is a folder of the native programs, whose
 // output the page's must then equal; without it, a model of the program stands in.
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Session, startDriver } from './webdriver.mjs';
 import {
-  cases, downloads, ended, open, phone, prompt, scratch, serveSite, session, typeLine, until, waitForScreen,
+  cases, downloads, ended, open, origin, phone, prompt, scratch, serveSite, session, typeLine, until, waitForScreen,
 } from './harness.mjs';
 import './cases/terminal.mjs';
 import './cases/files.mjs';
@@ -44,11 +44,11 @@ import './cases/changing.mjs';
 
 const [site, ...chosen] = process.argv.slice(2);
 const pictures = chosen[0] === '--screenshot' ? chosen.slice(1) : null;
-if (!site || (pictures && pictures.length !== 4)) {
+if (!site || (pictures && pictures.length !== 5)) {
   console.error('usage: node test/browser-test.mjs <site folder> [chromium|firefox|webkit|' +
     'firefox-without-promise-integration|firefox-without-webassembly ...]\n' +
     '       node test/browser-test.mjs <site folder> --screenshot <file.png> <phone.png> <watching.png> ' +
-    '<predicting.png>');
+    '<predicting.png> <changing.png>');
   process.exit(2);
 }
 const firefox = (preferences) => ({
@@ -95,7 +95,7 @@ const browsers = {
 const server = await serveSite(site);
 
 if (pictures) {
-  const [desktopPicture, phonePicture, watchingPicture, predictingPicture] = pictures;
+  const [desktopPicture, phonePicture, watchingPicture, predictingPicture, changingPicture] = pictures;
   const profile = mkdtempSync(join(tmpdir(), 'consoleset-chromium-'));
   const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...browsers.chromium.launch });
   try {
@@ -161,6 +161,42 @@ if (pictures) {
     await answer(0, '5');
     await predicting.evaluate(() => document.activeElement.blur());
     await predicting.screenshot({ path: predictingPicture });
+    // posavg changed to say how many entries it read, run on four: the new column in its table, and the
+    // editor at the lines that count and say it.
+    const changing = await browser.newPage();
+    await changing.setViewport({ width: 1280, height: 800 });
+    await changing.goto(`${origin}/index.html#posavg`);
+    await changing.waitForSelector('#posavg .start-changing');
+    const original = readFileSync(join(site, 'source', 'posavg.cpp'), 'utf8');
+    await changing.evaluate((text) => localStorage.setItem('consoleset:changed:posavg', text), original
+      .replace('    int input = 0;\n', '    int input = 0;\n    int entryCount = 0;\n')
+      .replace('        if (input > 0) {\n', '        entryCount = wrappingAdd(entryCount, 1);\n        if (input > 0) {\n')
+      .replace('    if (!std::cout.flush()) {', '    std::cout << "Entries read: " << entryCount << \'\\n\';\n' +
+        '    if (!std::cout.flush()) {'));
+    await changing.reload();
+    await (await changing.waitForSelector('#posavg .start')).click();
+    await changing.waitForSelector('#posavg .xterm-rows');
+    await waitForScreen(changing, prompt.trimEnd(), 'the changed posavg', 300);
+    for (const entry of ['5', '-3', '8', '-99']) {
+      await typeLine(changing, entry);
+    }
+    await waitForScreen(changing, ended('posavg'));
+    await changing.evaluate(async () => {
+      const scroller = document.querySelector('#posavg .cm-scroller');
+      for (let tries = 0; tries < 50; ++tries) {
+        const line = [...document.querySelectorAll('#posavg .cm-line')].find((each) =>
+          each.textContent.includes('entryCount = wrappingAdd'));
+        if (line) {
+          scroller.scrollTop += line.getBoundingClientRect().top - scroller.getBoundingClientRect().top - 40;
+          return;
+        }
+        scroller.scrollTop += scroller.clientHeight / 2;
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+    });
+    await changing.evaluate(() => document.activeElement.blur());
+    await changing.screenshot({ path: changingPicture });
+    await changing.evaluate(() => localStorage.clear()); // the pictures after it show the original
     const small = await browser.newPage();
     await small.emulate({ ...phone, viewport: { ...phone.viewport, deviceScaleFactor: 1 } });
     await open(small, 'posavg');

@@ -1,6 +1,6 @@
 // A learner changes a program and runs the changed version: compiled in the page, with its own
 // trace table and stepping; a compile error shown at its line, running nothing; the change kept.
-import { axe, control, origin, prompt, test, typeLine, until, waitForScreen } from '../harness.mjs';
+import { axe, control, origin, prompt, serve, site, test, typeLine, until, waitForScreen } from '../harness.mjs';
 import { Session } from '../webdriver.mjs';
 
 // A click at a point of the window, whatever drives the browser.
@@ -31,8 +31,8 @@ async function barSays(page, words, seconds = 20) {
 }
 
 // posavg's page with nothing kept from before, its editor opened by "Change this program".
-async function changePosavg(page) {
-  await page.goto(`${origin}/index.html#posavg`);
+async function changePosavg(page, at = origin) {
+  await page.goto(`${at}/index.html#posavg`);
   await page.waitForSelector('#posavg .start-changing');
   await page.evaluate(() => localStorage.clear());
   await page.reload();
@@ -191,6 +191,13 @@ test('changing: posavg changed to count its entries compiles in the page, runs w
   await page.waitForSelector('#posavg .cm-content');
   await until('the bar after the reload', async () => (await versionSaid(page, 'posavg')) ===
     'Your version: 3 lines differ from the original. The terminal runs the original until you run it again.');
+  // Run as soon as it shows, after a reload again: the change runs, though its editor may not be open yet.
+  await page.reload();
+  await (await page.waitForSelector('#posavg .start')).click();
+  await prompted(page);
+  await typeLine(page, '-99');
+  await waitForScreen(page, 'There are no positive numbers.\nEntries read: 1\n[posavg ended with status 0; ' +
+    'press Enter to run it again]');
 });
 
 test('changing: a misspelt name in posavg gives clang\'s message at its line, in the editor and in words, ' +
@@ -339,3 +346,35 @@ test('changing: the compiler is fetched only once a changed program runs: neithe
     throw new Error(`before a changed program ran, the browser keeps ${kept.names.join(', ')}: ${compiler.join(', ')}`);
   }
 });
+
+test('changing: once a changed program has run, changing and running work offline', async (page) => {
+  const own = await serve(site);
+  try {
+    await changePosavg(page, own.origin);
+    await countEntries(page);
+    await page.click('#posavg .start');
+    await prompted(page);
+    // The compiler kept whole: its files, as they came, in a cache of their own.
+    await until('the compiler kept', () => page.evaluate(async () => {
+      const name = (await caches.keys()).find((each) => each.startsWith('consoleset-compiler-'));
+      const kept = name ? (await (await caches.open(name)).keys()).map(({ url }) => new URL(url).pathname) : [];
+      return ['llvm.core.wasm.gz', 'llvm.core2.wasm.gz', 'llvm.core3.wasm.gz', 'llvm.core4.wasm.gz',
+        'llvm-resources.tar.gz', 'bundle.js'].every((file) => kept.includes(`/vendor/clang/${file}`));
+    }), compiling);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+  } finally {
+    own.process.kill();
+  }
+  // The network gone: the page, the change kept, and a further change compiled and run.
+  await page.reload();
+  await page.waitForSelector('#posavg .cm-content');
+  await insertAfter(page, 'int entryCount = 0;', 'int unused = 0;');
+  await page.click('#posavg .start');
+  await prompted(page);
+  await barSays(page, 'The terminal runs your version: 4 lines differ from the original.');
+  for (const entry of ['5', '-99']) {
+    await typeLine(page, entry);
+  }
+  await waitForScreen(page, 'Average of positive numbers: 5\nEntries read: 2\n[posavg ended with status 0; ' +
+    'press Enter to run it again]');
+}, { only: ['chromium', 'firefox'], why: 'MiniBrowser has no service workers when driven by WebDriver' });
