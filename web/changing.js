@@ -12,9 +12,9 @@ export const largest = 256 * 1024; // the most bytes of source the page compiles
 const slowest = 120_000;           // a compile taking longer is stopped, in milliseconds
 const kept = (name) => `consoleset:changed:${name}`;
 
-// How many lines of `changed` differ from `original`: in each stretch where they part, the more of the
-// lines taken out and the lines put in (one line edited is one line, not two).
-export function linesDiffering(original, changed) {
+// Where `changed` parts from `original`: each stretch where they differ, with its first line in each
+// (from 1) and the lines taken out of the original and put in, from the longest common run of lines.
+export function differences(original, changed) {
   const a = original.split('\n');
   const b = changed.split('\n');
   let start = 0;
@@ -29,10 +29,12 @@ export function linesDiffering(original, changed) {
   }
   const x = a.slice(start, endA);
   const y = b.slice(start, endB);
-  if (x.length * y.length > 4_000_000) {
-    return Math.max(x.length, y.length); // too far apart to match line by line
+  if (x.length === 0 && y.length === 0) {
+    return [];
   }
-  // The longest common run of lines, and from it the stretches where the two part.
+  if (x.length * y.length > 4_000_000) {
+    return [{ first: start + 1, out: x, at: start + 1, into: y }]; // too far apart to match line by line
+  }
   const width = y.length + 1;
   const longest = new Uint32Array((x.length + 1) * width);
   for (let i = x.length - 1; i >= 0; i -= 1) {
@@ -41,30 +43,43 @@ export function linesDiffering(original, changed) {
         : Math.max(longest[(i + 1) * width + j], longest[i * width + j + 1]);
     }
   }
-  let differing = 0;
-  let out = 0;
-  let into = 0;
+  const stretches = [];
+  let stretch = null;
   let i = 0;
   let j = 0;
-  const part = () => {
-    differing += Math.max(out, into);
-    out = 0;
-    into = 0;
+  const open = () => {
+    stretch ??= { first: start + i + 1, out: [], at: start + j + 1, into: [] };
+    return stretch;
   };
   while (i < x.length || j < y.length) {
     if (i < x.length && j < y.length && x[i] === y[j]) {
-      part();
+      if (stretch) {
+        stretches.push(stretch);
+        stretch = null;
+      }
       i += 1;
       j += 1;
     } else if (j >= y.length || (i < x.length && longest[(i + 1) * width + j] >= longest[i * width + j + 1])) {
-      out += 1;
+      open().out.push(x[i]);
       i += 1;
     } else {
-      into += 1;
+      open().into.push(y[j]);
       j += 1;
     }
   }
-  part();
+  if (stretch) {
+    stretches.push(stretch);
+  }
+  return stretches;
+}
+
+// How many lines of `changed` differ from `original`: in each stretch where they part, the more of the
+// lines taken out and the lines put in (one line edited is one line, not two).
+export function linesDiffering(original, changed) {
+  let differing = 0;
+  for (const { out, into } of differences(original, changed)) {
+    differing += Math.max(out.length, into.length);
+  }
   return differing;
 }
 
@@ -140,9 +155,20 @@ export class Changing {
     this.startButton = this.button('start-changing', 'Change this program', () => this.open(true));
     this.backButton = this.button('to-original', 'Back to the original', () => this.toOriginal());
     this.backButton.hidden = true;
+    // What differs, on request: each stretch, the original's lines taken out and the lines put in.
+    this.differButton = this.button('what-differs', 'Show what differs', () => this.showDifferences(
+      this.differButton.getAttribute('aria-expanded') !== 'true'));
+    this.differButton.setAttribute('aria-expanded', 'false');
+    this.differButton.hidden = true;
+    this.differing = document.createElement('div');
+    this.differing.className = 'differences';
+    this.differing.id = `${name}-differences`;
+    this.differing.hidden = true;
+    this.differButton.setAttribute('aria-controls', this.differing.id);
     this.fetching = document.createElement('progress');
     this.fetching.hidden = true;
-    this.bar.append(this.startButton, ' ', this.backButton, this.fetching, this.said);
+    this.bar.append(this.startButton, ' ', this.backButton, ' ', this.differButton, this.fetching, this.said);
+    this.bar.after(this.differing);
     this.status = section.querySelector('.status');
     let stored = null;
     try {
@@ -211,7 +237,37 @@ export class Changing {
       }
     }
     this.backButton.hidden = text === this.original;
+    this.differButton.hidden = text === this.original;
+    if (text === this.original) {
+      this.showDifferences(false);
+    } else if (!this.differing.hidden) {
+      this.showDifferences(true);
+    }
     this.say();
+  }
+
+  // Shows (or hides) what differs from the original, drawn anew from the text as it stands.
+  showDifferences(shown) {
+    this.differButton.setAttribute('aria-expanded', String(shown));
+    this.differing.hidden = !shown;
+    if (!shown) {
+      this.differing.replaceChildren();
+      return;
+    }
+    const lines = (count, first) => (count === 1 ? `line ${first}` : `lines ${first} to ${first + count - 1}`);
+    this.differing.replaceChildren(...differences(this.original, this.editor?.text ?? this.original)
+      .map(({ first, out, at, into }) => {
+        const stretch = document.createElement('section');
+        const heading = document.createElement('h3');
+        heading.textContent = out.length === 0 ? `Put in after line ${first - 1} of the original, as your ` +
+          `${lines(into.length, at)}` : into.length === 0 ? `Taken out: the original's ${lines(out.length, first)}`
+          : `The original's ${lines(out.length, first)}, now your ${lines(into.length, at)}`;
+        const code = document.createElement('pre');
+        code.append(...out.map((line) => Object.assign(document.createElement('del'), { textContent: `- ${line}\n` })),
+          ...into.map((line) => Object.assign(document.createElement('ins'), { textContent: `+ ${line}\n` })));
+        stretch.append(heading, code);
+        return stretch;
+      }));
   }
 
   say() {

@@ -8,5 +8,6 @@ export { cpp } from '@codemirror/lang-cpp';
 export { lintGutter, setDiagnostics } from '@codemirror/lint';
 export { defaultKeymap, history, historyKeymap, indentWithTab, redo, undo } from '@codemirror/commands';
 export { highlightSelectionMatches, searchKeymap } from '@codemirror/search';
-export { bracketMatching, defaultHighlightStyle, foldEffect, foldGutter, foldKeymap, foldService, indentOnInput,
+export { tags } from '@lezer/highlight';
+export { HighlightStyle, bracketMatching, foldEffect, foldGutter, foldKeymap, foldService, indentOnInput,
   syntaxHighlighting } from '@codemirror/language';

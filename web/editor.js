@@ -5,14 +5,28 @@
 // where the version that runs can stop. It stands in for the source view beside the stepping: it
 // marks the line the program is stopped before or waits in, and the line of a row chosen.
 import {
-  Decoration, EditorState, EditorView, GutterMarker, RangeSet, StateEffect, StateField, bracketMatching, cpp,
-  defaultHighlightStyle, defaultKeymap, drawSelection, foldEffect, foldGutter, foldKeymap, foldService, gutter,
+  Decoration, EditorState, HighlightStyle, tags, EditorView, GutterMarker, RangeSet, StateEffect, StateField, bracketMatching, cpp,
+  defaultKeymap, drawSelection, foldEffect, foldGutter, foldKeymap, foldService, gutter,
   highlightActiveLine, highlightActiveLineGutter, highlightSelectionMatches, highlightSpecialChars, history,
   historyKeymap, indentOnInput, indentWithTab, keymap, lineNumbers, lintGutter, searchKeymap, setDiagnostics,
   syntaxHighlighting,
 } from './vendor/codemirror/editor.js';
 
 export const breakpointKey = 'F9';
+
+// The source view's colours (watch.css), which read at 4.5:1 and more in both schemes: CodeMirror's own
+// do not everywhere.
+const highlighting = HighlightStyle.define([
+  { tag: [tags.comment, tags.lineComment, tags.blockComment], color: 'light-dark(#5c6370, #9da5b4)',
+    fontStyle: 'italic' },
+  { tag: [tags.keyword, tags.typeName, tags.standard(tags.name), tags.processingInstruction, tags.meta,
+    tags.controlKeyword, tags.modifier, tags.definitionKeyword, tags.operatorKeyword],
+  color: 'light-dark(#8a2be2, #d7a6ff)' },
+  { tag: [tags.string, tags.number, tags.bool, tags.null, tags.character, tags.literal, tags.atom],
+    color: 'light-dark(#a0430a, #f0a070)' },
+  { tag: [tags.function(tags.variableName), tags.definition(tags.variableName)],
+    color: 'light-dark(#0b5cad, #8ab4f8)' },
+]);
 
 // The blocks the programs repeat, `//// name ////` to `//// end of name ////`: folded to their first line.
 const marker = /^\s*\/\/\/\/ (.*) \/\/\/\/\s*$/;
@@ -122,7 +136,7 @@ export class Editor {
           history(),
           drawSelection(),
           indentOnInput(),
-          syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+          syntaxHighlighting(highlighting),
           bracketMatching(),
           highlightActiveLine(),
           highlightSelectionMatches(),

@@ -2,7 +2,7 @@
 // the two part, the more of the lines taken out and those put in.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { linesDiffering } from '../changing.js';
+import { differences, linesDiffering } from '../changing.js';
 
 // A program's text of some 200 lines, each its own, ending in a line end as a file does.
 const lines = [...Array.from({ length: 205 }, (_, at) => `    int line${at} = ${at};`), ''];
@@ -33,4 +33,15 @@ test('texts too far apart to match line by line count the longer', () => {
   const many = Array.from({ length: 3000 }, (_, at) => `a${at}`).join('\n');
   const others = Array.from({ length: 2500 }, (_, at) => `b${at}`).join('\n');
   assert.equal(linesDiffering(many, others), 3000);
+});
+
+test('what differs is each stretch, with its first line in each text and the lines out and in', () => {
+  assert.deepEqual(differences(posavg, posavg), []);
+  assert.deepEqual(differences(posavg, edited(15, '    int changed = 1;')),
+    [{ first: 16, out: ['    int line15 = 15;'], at: 16, into: ['    int changed = 1;'] }]);
+  const changed = [...lines.slice(0, 3), 'put in', ...lines.slice(3, 100), ...lines.slice(101)].join('\n');
+  assert.deepEqual(differences(posavg, changed), [
+    { first: 4, out: [], at: 4, into: ['put in'] },
+    { first: 101, out: ['    int line100 = 100;'], at: 102, into: [] },
+  ]);
 });

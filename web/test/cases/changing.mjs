@@ -134,6 +134,21 @@ test('changing: posavg changed to count its entries compiles in the page, runs w
   await countEntries(page);
   await barSays(page, 'Your version: 3 lines differ from the original. The terminal runs the original until you ' +
     'run it again.');
+  // What differs, on request: the three lines put in, each where it went.
+  await page.click('#posavg .what-differs');
+  const shown = await page.evaluate(() => ({
+    headings: [...document.querySelectorAll('#posavg .differences h3')].map((heading) => heading.textContent),
+    put: [...document.querySelectorAll('#posavg .differences ins')].map((line) =>
+      line.textContent.replace(/^\+\s+/, '+ ').trim()),
+    out: document.querySelectorAll('#posavg .differences del').length,
+  }));
+  const declared = lineIs('posavg', 'int input = 0;');
+  if (shown.headings.length !== 3 || shown.headings[0] !== `Put in after line ${declared} of the original, as ` +
+    `your line ${declared + 1}` || shown.out !== 0 || shown.put[0] !== '+ int entryCount = 0;' ||
+    shown.put[1] !== '+ entryCount = wrappingAdd(entryCount, 1);') {
+    throw new Error(`what differs shows ${JSON.stringify(shown)}`);
+  }
+  await axe(page, 'posavg changed, with what differs shown');
   await page.click('#posavg .start');
   await prompted(page);
   await until('the bar saying it runs the change', async () => (await versionSaid(page, 'posavg')) ===
@@ -378,3 +393,20 @@ test('changing: once a changed program has run, changing and running work offlin
   await waitForScreen(page, 'Average of positive numbers: 5\nEntries read: 2\n[posavg ended with status 0; ' +
     'press Enter to run it again]');
 }, { only: ['chromium', 'firefox'], why: 'MiniBrowser has no service workers when driven by WebDriver' });
+
+test('changing: a version the table cannot follow still runs, and the table says in words why it shows nothing',
+  async (page) => {
+    await changePosavg(page);
+    await insertAfter(page, 'int input = 0;', 'while (false) ;');
+    await page.click('#posavg .start');
+    await prompted(page);
+    const line = lineIs('posavg', 'int input = 0;') + 1;
+    const said = await until('the table\'s words', () => page.evaluate(() =>
+      document.querySelector('#posavg .variables .unfit')?.textContent));
+    if (said !== `The table cannot follow this version of posavg, which runs without it: line ${line}: a loop's ` +
+      'body of the dialogue is not in braces.') {
+      throw new Error(`the table says ${JSON.stringify(said)}`);
+    }
+    await typeLine(page, '-99');
+    await waitForScreen(page, 'There are no positive numbers.\n[posavg ended with status 0; press Enter to run it again]');
+  });
