@@ -155,8 +155,9 @@ const loadBinaryen = () => {
 };
 
 // The module made by binaryen's Asyncify pass from `module`, as the build makes the page's copies but
-// without the whole -O3 after it, which would double the wait for a run (2.5 s against 5 to 7 s under
-// Node for posavg) for a module that compiles and runs as it is.
+// with no optimisation of its own, nor the -O3 after it: the wait for a run is what counts here (for
+// posavg under Node, 0.5 s against 2.7 s with the pass's own optimisations and 5 to 7 s with -O3 as
+// well), and the module, twice the size, still compiles and runs in a moment.
 async function asyncified(module) {
   const tools = await loadBinaryen();
   const made = tools.readBinary(module);
@@ -166,6 +167,8 @@ async function asyncified(module) {
     made.setFeatures(Features.MutableGlobals | Features.NontrappingFPToInt | Features.BulkMemory |
       Features.BulkMemoryOpt | Features.SignExt | Features.ReferenceTypes | Features.Multivalue |
       Features.CallIndirectOverlong);
+    tools.setOptimizeLevel(0);
+    tools.setShrinkLevel(0);
     tools.setPassArgument('asyncify-imports',
       'wasi_snapshot_preview1.fd_read,wasi_snapshot_preview1.fd_write,wasi_snapshot_preview1.sched_yield');
     made.runPasses(['asyncify']);
