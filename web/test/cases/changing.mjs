@@ -410,3 +410,26 @@ test('changing: a version the table cannot follow still runs, and the table says
     await typeLine(page, '-99');
     await waitForScreen(page, 'There are no positive numbers.\n[posavg ended with status 0; press Enter to run it again]');
   });
+
+test('changing: a version over 256 KiB is refused in words, runs nothing, and is kept as it was', async (page) => {
+  await page.goto(`${origin}/index.html#posavg`);
+  await page.waitForSelector('#posavg .start-changing');
+  const original = await page.evaluate(async () => (await fetch('source/posavg.cpp')).text());
+  const large = `${original}// ${'x'.repeat(256 * 1024)}\n`;
+  await page.evaluate((text) => {
+    localStorage.clear();
+    localStorage.setItem('consoleset:changed:posavg', text);
+  }, large);
+  await page.reload();
+  await page.waitForSelector('#posavg .cm-content');
+  await page.click('#posavg .start');
+  await until('the refusal', async () => (await status(page, 'posavg')) === 'posavg was not run: your version is over ' +
+    '256 KiB, more than the page compiles. Nothing of it is lost.');
+  const after = await page.evaluate(() => ({
+    kept: localStorage.getItem('consoleset:changed:posavg'), running: Boolean(window.consoleset?.running),
+  }));
+  if (after.kept !== large || after.running) {
+    throw new Error(`after the refusal, ${after.kept?.length} characters kept and a program ${after.running
+      ? 'runs' : 'does not run'}`);
+  }
+});
