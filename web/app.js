@@ -238,9 +238,14 @@ async function open(byPerson) {
     const { sharedReplay } = await import('./links.js');
     replay = await sharedReplay(section, name, shared, async ({ source }) => {
       terminal?.stop();
+      // A changed version, shown before it runs; a dialogue of the original runs on the original, the
+      // learner's own change a step of undo away.
+      await shown.catch(() => {});
+      const changing = await offered.get(name);
       if (source !== null) {
-        await shown.catch(() => {}); // a changed version, shown before it runs
-        await (await offered.get(name))?.take(source);
+        await changing?.take(source);
+      } else if (changing?.opened) {
+        await changing.take(changing.original);
       }
       asked = await whenAsked(section, `Run ${name} with the shared input`, true);
     });

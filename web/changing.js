@@ -207,8 +207,9 @@ export class Changing {
     return this.opened;
   }
 
-  // A changed version a link holds, shown in the editor (undo takes it back) but kept only once the
-  // learner changes it: what the learner kept before stays kept till then.
+  // A changed version a link holds (or the original, for a link without one), shown in the editor (undo
+  // takes it back) but kept only once the learner changes it: what the learner kept before stays kept
+  // till then.
   async take(text) {
     this.keeping = false;
     const editor = await this.open(false, text);

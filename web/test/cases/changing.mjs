@@ -2,6 +2,7 @@
 // trace table and stepping; a compile error shown at its line, running nothing; the change kept.
 import { axe, control, origin, prompt, serve, site, test, typeLine, until, waitForScreen } from '../harness.mjs';
 import { Session } from '../webdriver.mjs';
+import { fragmentOf } from '../../linkformat.js';
 
 // A click at a point of the window, whatever drives the browser.
 const clickAt = (page, { x, y }) => (page instanceof Session ? page.drag(x, y, x, y) : page.mouse.click(x, y));
@@ -431,5 +432,23 @@ test('changing: a version over 256 KiB is refused in words, runs nothing, and is
   if (after.kept !== large || after.running) {
     throw new Error(`after the refusal, ${after.kept?.length} characters kept and a program ${after.running
       ? 'runs' : 'does not run'}`);
+  }
+});
+
+test('changing: a link to a dialogue of the original replays on the original, though a change is kept, and the ' +
+  'change stays kept', async (page) => {
+  await changePosavg(page);
+  await countEntries(page);
+  await barSays(page, 'Your version: 3 lines differ from the original. The terminal runs the original until you ' +
+    'run it again.');
+  const kept = await page.evaluate(() => localStorage.getItem('consoleset:changed:posavg'));
+  await page.goto(`${origin}/index.html?again#${await fragmentOf('posavg', '5\n-99\n')}`);
+  await (await page.waitForSelector('#posavg .start')).click();
+  await page.waitForSelector('#posavg .xterm-rows');
+  await waitForScreen(page, 'Average of positive numbers: 5\n[posavg ended with status 0; press Enter to run it again]',
+    'the original\'s dialogue', compiling);
+  await barSays(page, 'The terminal runs the original; this is the original.');
+  if (await page.evaluate(() => localStorage.getItem('consoleset:changed:posavg')) !== kept) {
+    throw new Error('the change kept was lost');
   }
 });
