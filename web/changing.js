@@ -6,9 +6,9 @@
 //
 // The console asks `prepare` before each run (console.js): nothing to do while the version that runs
 // is the one shown, else a promise that settles once that version is ready, with whether it may run.
+import { largestSource as largest } from './linkformat.js'; // the most bytes of source the page compiles
 import { promiseIntegration } from './suspend.js';
 
-export const largest = 256 * 1024; // the most bytes of source the page compiles
 const slowest = 120_000;           // a compile taking longer is stopped, in milliseconds
 const kept = (name) => `consoleset:changed:${name}`;
 

@@ -98,9 +98,13 @@ async function clickAfter(page, name, words) {
   await page.keyboard.press('End');
 }
 
-// A line typed after the editor's first line whose text is `words`.
-async function insertAfter(page, words, text) {
+// A line typed after the editor's first line whose text is `words`, or `down` lines below that one.
+async function insertAfter(page, words, text, down = 0) {
   await clickAfter(page, 'posavg', words);
+  for (let moved = 0; moved < down; ++moved) {
+    await page.keyboard.press('ArrowDown');
+  }
+  await page.keyboard.press('End');
   await page.keyboard.press('Enter');
   await page.keyboard.type(text);
 }
@@ -108,20 +112,10 @@ async function insertAfter(page, words, text) {
 // posavg changed as a learner would to count every entry it reads: a variable, a line that counts,
 // and a line of the answer; each typed at the line it follows.
 async function countEntries(page) {
-  await clickAfter(page, 'posavg', 'int input = 0;');
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('int entryCount = 0;');
-  await clickAfter(page, 'posavg', 'if (!readWhole(input)) {');
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('End');
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('entryCount = wrappingAdd(entryCount, 1);');
-  await clickAfter(page, 'posavg', 'std::cout << "There are no positive numbers." << \'\\n\';');
-  await page.keyboard.press('ArrowDown');
-  await page.keyboard.press('End');
-  await page.keyboard.press('Enter');
-  await page.keyboard.type('std::cout << "Entries read: " << entryCount << \'\\n\';');
+  await insertAfter(page, 'int input = 0;', 'int entryCount = 0;');
+  await insertAfter(page, 'if (!readWhole(input)) {', 'entryCount = wrappingAdd(entryCount, 1);', 2);
+  await insertAfter(page, 'std::cout << "There are no positive numbers." << \'\\n\';',
+    'std::cout << "Entries read: " << entryCount << \'\\n\';', 1);
 }
 
 // The line of the changed posavg that counts an entry: after the three of the original above it.
